@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# One entry point for developers and CI:
+#   scripts/dev.sh main    set up, then decode real words (the example in examples/)
+#   scripts/dev.sh test    set up, then run every test: C++ (plain and ASan+UBSan) and Python
+#   scripts/dev.sh bench   set up, then run the benchmarks
+# Set-up is idempotent: a second run installs and rebuilds nothing that has not changed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+venv=$root/.venv
+jobs=$(nproc 2>/dev/null || echo 2)
+
+say() { printf '== %s\n' "$*" >&2; }
+
+find_python() {
+    local c
+    for c in /usr/bin/python3.13 "$(pyenv root 2>/dev/null)"/versions/3.13*/bin/python3.13; do
+        if [ -x "$c" ] && "$c" -c 'import sys; assert sys.version_info[:2] == (3, 13)' 2>/dev/null; then
+            echo "$c"
+            return
+        fi
+    done
+    echo "CPython 3.13 not found (looked for /usr/bin/python3.13 and pyenv's 3.13)" >&2
+    exit 1
+}
+
+apt_packages() {
+    local missing=() p
+    for p in "$@"; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); done
+    [ ${#missing[@]} -eq 0 ] && return
+    say "installing Debian packages: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo=sudo
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+}
+
+setup() {
+    local py
+    py=$(find_python)
+    local pkgs=(libgtest-dev libbenchmark-dev)
+    # Debian's own interpreter needs its venv and headers packages; pyenv's has both.
+    [ "$py" = /usr/bin/python3.13 ] && pkgs+=(python3.13-venv python3.13-dev)
+    apt_packages "${pkgs[@]}"
+
+    if [ ! -x "$venv/bin/python" ] || ! "$venv/bin/python" -c 'import sys; assert sys.version_info[:2] == (3, 13)' 2>/dev/null; then
+        say "creating $venv with $py"
+        rm -rf "$venv"
+        "$py" -m venv "$venv"
+    fi
+    local stamp=$venv/.requirements-installed
+    if [ ! -f "$stamp" ] || [ requirements-dev.txt -nt "$stamp" ]; then
+        say "installing Python tools"
+        "$venv/bin/python" -m pip install -q --upgrade pip
+        "$venv/bin/python" -m pip install -q -r requirements-dev.txt
+        touch "$stamp"
+    fi
+    export PATH=$venv/bin:$PATH
+    install_module
+}
+
+# Rebuild and reinstall the extension only when its sources changed since the last install.
+install_module() {
+    local stamp=$venv/.module-installed
+    if [ -f "$stamp" ] && [ -z "$(find src CMakeLists.txt pyproject.toml -newer "$stamp" -print -quit)" ]; then
+        return
+    fi
+    say "building and installing the rsl_engine module"
+    "$venv/bin/python" -m pip install -q --no-build-isolation --no-deps \
+        -C cmake.define.RSL_WERROR=ON .
+    touch "$stamp"
+}
+
+cmake_build() {  # cmake_build DIR [cache options...]
+    local dir=$1
+    shift
+    cmake -S . -B "$dir" -G Ninja -DRSL_WERROR=ON "$@" >/dev/null
+    cmake --build "$dir" -j "$jobs"
+}
+
+cpp_tests() {
+    say "C++ tests"
+    cmake_build build/dev -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRSL_BUILD_TESTS=ON
+    ctest --test-dir build/dev --output-on-failure -j "$jobs"
+    say "C++ tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+    cmake_build build/asan -DCMAKE_BUILD_TYPE=Debug -DRSL_BUILD_TESTS=ON -DRSL_SANITIZE=ON
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+        ctest --test-dir build/asan --output-on-failure -j "$jobs"
+}
+
+python_tests() {
+    say "Python tests"
+    "$venv/bin/python" -m pytest -q "$@"
+}
+
+cmd=${1:-}
+[ $# -gt 0 ] && shift
+case "$cmd" in
+    setup) setup ;;
+    main) setup; "$venv/bin/python" examples/decode.py "$@" ;;
+    test) setup; cpp_tests; python_tests "$@" ;;
+    bench)
+        setup
+        cmake_build build/bench -DCMAKE_BUILD_TYPE=Release -DRSL_BUILD_BENCH=ON
+        for b in build/bench/bench/bench_*; do [ -x "$b" ] && "$b" "$@"; done
+        ;;
+    *) sed -n '2,6p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
+esac

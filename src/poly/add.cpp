@@ -1,0 +1,33 @@
+#include <algorithm>
+
+#include "gf/gf.hpp"
+#include "poly/poly.hpp"
+
+namespace rsl {
+
+// Addition is XOR of whole integers: nothing is truncated.
+Poly poly_add(const Poly& a, const Poly& b) {
+    Poly r(std::max(a.size(), b.size()), 0);
+    for (size_t i = 0; i < a.size(); ++i) r[i] ^= a[i];
+    for (size_t i = 0; i < b.size(); ++i) r[i] ^= b[i];
+    return poly_trim(std::move(r));
+}
+
+// c·p on the low bytes; c = 0 (the whole integer) short-circuits to zero.
+Poly poly_scale(const Poly& p, int32_t c) {
+    if (c == 0) return {0};
+    const uint8_t cb = low_byte(c);
+    Poly r(p.size());
+    for (size_t i = 0; i < p.size(); ++i) r[i] = gf_mul(low_byte(p[i]), cb);
+    return poly_trim(std::move(r));
+}
+
+// p mod x^count. Only the first min(count, |p|) coefficients can survive trimming, so a huge
+// count costs nothing.
+Poly poly_trunc(const Poly& p, int32_t count) {
+    if (count <= 0) return {0};
+    Poly r(p.begin(), p.begin() + std::min<std::ptrdiff_t>(count, std::ssize(p)));
+    return poly_trim(std::move(r));
+}
+
+}  // namespace rsl

@@ -1,0 +1,49 @@
+// Schoolbook products over the log/antilog tables. A coefficient takes part by its low byte,
+// as in gf_mul, so any int32_t input stays inside the tables; zero low bytes are skipped
+// before any lookup.
+#include <algorithm>
+
+#include "common/checked.hpp"
+#include "gf/gf.hpp"
+#include "poly/poly.hpp"
+
+namespace rsl {
+namespace {
+
+// r[i + j] ^= a_i·b_j for i < |a|, j < |b|, i + j < |r|.
+void mul_accumulate(const Poly& a, const Poly& b, Poly& r) {
+    const auto count = std::ssize(r);
+    for (std::ptrdiff_t i = 0; i < std::min(std::ssize(a), count); ++i) {
+        const uint8_t ai = low_byte(a[i]);
+        if (ai == 0) continue;
+        const unsigned la = gf_log[ai];
+        const std::ptrdiff_t jend = std::min(std::ssize(b), count - i);
+        for (std::ptrdiff_t j = 0; j < jend; ++j) {
+            const uint8_t bj = low_byte(b[j]);
+            if (bj != 0) r[i + j] ^= gf_exp[la + gf_log[bj]];
+        }
+    }
+}
+
+}  // namespace
+
+Poly poly_mul(const Poly& a, const Poly& b) {
+    if (poly_is_zero(a) || poly_is_zero(b)) return {0};
+    // Two empty operands ask for a product of length -1.
+    Poly r(checked_size(std::ssize(a) + std::ssize(b) - 1), 0);
+    mul_accumulate(a, b, r);
+    return poly_trim(std::move(r));
+}
+
+// (a·b) mod x^count; no term at or above x^count is computed.
+Poly poly_mul_trunc(const Poly& a, const Poly& b, int32_t count) {
+    if (poly_is_zero(a) || poly_is_zero(b)) return {0};
+    checked_size(count);
+    // Terms beyond the full product length are zero and would be trimmed anyway.
+    const std::ptrdiff_t full = std::max<std::ptrdiff_t>(0, std::ssize(a) + std::ssize(b) - 1);
+    Poly r(static_cast<size_t>(std::min<std::ptrdiff_t>(count, full)), 0);
+    mul_accumulate(a, b, r);
+    return poly_trim(std::move(r));
+}
+
+}  // namespace rsl

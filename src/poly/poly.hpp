@@ -1,0 +1,31 @@
+// Univariate polynomials over GF(2^8), lowest degree first.
+//
+// Normal form: at least one coefficient and a non-zero last one; zero is [0], and an empty
+// sequence is read as zero. Coefficients are int32_t and are meant to be field elements;
+// each primitive states what it does with other values.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace rsl {
+
+using Poly = std::vector<int32_t>;
+using BiPoly = std::vector<Poly>;  // Q[i][j] is the coefficient of x^j·y^i
+
+Poly poly_trim(Poly p);
+int32_t poly_deg(const Poly& p);
+bool poly_is_zero(const Poly& p);  // exactly [0]: one coefficient, equal to 0
+
+Poly poly_add(const Poly& a, const Poly& b);
+Poly poly_scale(const Poly& p, int32_t c);
+Poly poly_trunc(const Poly& p, int32_t count);
+
+Poly poly_mul(const Poly& a, const Poly& b);
+Poly poly_mul_trunc(const Poly& a, const Poly& b, int32_t count);
+
+Poly poly_gcd(const Poly& a, const Poly& b);
+int32_t poly_eval(const Poly& p, int32_t x);
+
+}  // namespace rsl

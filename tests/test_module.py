@@ -1,0 +1,128 @@
+"""What every caller sees of the module itself: docstrings, registry, argument conversion."""
+
+import importlib
+import shutil
+import subprocess
+import sys
+from pathlib import Path
+
+import pytest
+
+import rsl_engine
+
+# The registry, in the order the functions are defined.
+REGISTRY = [
+    ("pmul", "Polynomial multiply over GF(2^8)"),
+    ("peval", "Polynomial evaluate over GF(2^8)"),
+]
+
+INT = "typing.SupportsInt | typing.SupportsIndex"
+SEQ = f"collections.abc.Sequence[{INT}]"
+
+SIGNATURES = {
+    "pmul": f"pmul(arg0: {SEQ}, arg1: {SEQ}) -> list[int]",
+    "peval": f"peval(arg0: {SEQ}, arg1: {INT}) -> int",
+}
+
+
+def test_module_docstring():
+    assert rsl_engine.__doc__ == "C++ backend for GF(2^8) Wu list decoder (hot-path acceleration)"
+
+
+def test_registry_names_in_definition_order():
+    public = [name for name in vars(rsl_engine) if not name.startswith("_")]
+    assert public == [name for name, _ in REGISTRY]
+
+
+@pytest.mark.parametrize("name, doc", REGISTRY)
+def test_function_docstrings(name, doc):
+    assert getattr(rsl_engine, name).__doc__ == f"{SIGNATURES[name]}\n\n{doc}\n"
+
+
+def test_reimport_gives_the_same_module_object():
+    first = sys.modules.pop("rsl_engine")
+    try:
+        again = importlib.import_module("rsl_engine")
+        assert again is first
+        assert again.pmul([2], [128]) == [29]
+    finally:
+        sys.modules["rsl_engine"] = first
+
+
+def test_only_the_init_symbol_is_exported():
+    nm = shutil.which("nm")
+    if nm is None:
+        pytest.skip("nm is not installed")
+    out = subprocess.run(
+        [nm, "-D", "--defined-only", rsl_engine.__file__], capture_output=True, text=True, check=True
+    ).stdout
+    exported = {line.split()[-1] for line in out.splitlines() if line.split()[1] in "TDBRVW"}
+    assert exported == {"PyInit_rsl_engine"}
+
+
+def _other_cpython():
+    roots = [Path("/usr/bin")] + sorted(Path.home().glob(".pyenv/versions/3.1[0-2]*/bin"))
+    for root in roots:
+        for exe in sorted(root.glob("python3.1[0-2]")):
+            if exe.is_file():
+                return exe
+    return None
+
+
+def test_other_interpreter_versions_are_refused(tmp_path):
+    exe = _other_cpython()
+    if exe is None:
+        pytest.skip("no CPython other than 3.13 on this machine")
+    # A plain rsl_engine.so is importable by any CPython, so the version guard itself answers.
+    shutil.copy(rsl_engine.__file__, tmp_path / "rsl_engine.so")
+    # Bind lazily so that the guard runs before any symbol the older interpreter lacks is needed.
+    probe = "import os, sys; sys.setdlopenflags(os.RTLD_LAZY); import rsl_engine"
+    res = subprocess.run([exe, "-c", probe], cwd=tmp_path, capture_output=True, text=True)
+    assert res.returncode != 0
+    assert "ImportError: Python version mismatch: module was compiled for Python 3.13, " \
+        "but the interpreter version is incompatible: 3.1" in res.stderr
+
+
+# Argument conversion is pybind11's; these pin down the parts callers rely on.
+@pytest.mark.parametrize(
+    "call",
+    [
+        lambda: rsl_engine.peval([1, 2], 2.0),  # floats are not integers
+        lambda: rsl_engine.peval([1, 2], 2**31),  # outside signed 32-bit
+        lambda: rsl_engine.peval([1, 2], -(2**31) - 1),
+        lambda: rsl_engine.pmul([1, 2**31], [1]),
+        lambda: rsl_engine.pmul([1.0], [1]),
+        lambda: rsl_engine.pmul("ab", [1]),  # str is not a sequence of integers here
+        lambda: rsl_engine.pmul(b"\x01", [1]),
+        lambda: rsl_engine.pmul([1]),  # wrong number of arguments
+        lambda: rsl_engine.pmul(a=[1], b=[2]),  # unnamed parameters take no keywords
+        lambda: rsl_engine.peval(arg0=[1], arg1=2),
+    ],
+)
+def test_unconvertible_arguments_raise_type_error(call):
+    with pytest.raises(TypeError, match="incompatible function arguments"):
+        call()
+
+
+@pytest.mark.parametrize(
+    "a, b",
+    [
+        ((1, 2), (3,)),
+        ((c for c in [1, 2]), {3}),
+        ({1: "x", 2: "y"}.keys(), frozenset([3])),
+        (map(int, "12"), range(3, 4)),
+    ],
+)
+def test_any_sequence_or_iterable_of_integers_converts(a, b):
+    assert rsl_engine.pmul(a, b) == rsl_engine.pmul([1, 2], [3])
+
+
+def test_index_objects_convert_and_inputs_are_not_modified():
+    class Index:
+        def __index__(self):
+            return 2
+
+    p = [1, 2, 3]
+    assert rsl_engine.peval(p, Index()) == 9
+    assert rsl_engine.pmul(p, p) == rsl_engine.pmul([1, 2, 3], [1, 2, 3])
+    assert p == [1, 2, 3]
