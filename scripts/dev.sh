@@ -71,21 +71,19 @@ install_module() {
     touch "$stamp"
 }
 
-cmake_build() {  # cmake_build DIR [cache options...]
-    local dir=$1
-    shift
-    cmake -S . -B "$dir" -G Ninja -DRSL_WERROR=ON "$@" >/dev/null
-    cmake --build "$dir" -j "$jobs"
+# Configure and build one of the presets in CMakePresets.json (build/<preset>/).
+cmake_build() {
+    cmake --preset "$1" >/dev/null
+    cmake --build --preset "$1" -j "$jobs" >"build/$1.log" 2>&1 || { cat "build/$1.log"; exit 1; }
 }
 
 cpp_tests() {
     say "C++ tests"
-    cmake_build build/dev -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRSL_BUILD_TESTS=ON
-    ctest --test-dir build/dev --output-on-failure -j "$jobs"
+    cmake_build dev
+    ctest --preset dev -j "$jobs"
     say "C++ tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-    cmake_build build/asan -DCMAKE_BUILD_TYPE=Debug -DRSL_BUILD_TESTS=ON -DRSL_SANITIZE=ON
-    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-        ctest --test-dir build/asan --output-on-failure -j "$jobs"
+    cmake_build asan
+    ctest --preset asan -j "$jobs"
 }
 
 python_tests() {
@@ -101,7 +99,7 @@ case "$cmd" in
     test) setup; cpp_tests; python_tests "$@" ;;
     bench)
         setup
-        cmake_build build/bench -DCMAKE_BUILD_TYPE=Release -DRSL_BUILD_BENCH=ON
+        cmake_build bench
         for b in build/bench/bench/bench_*; do [ -x "$b" ] && "$b" "$@"; done
         ;;
     *) sed -n '2,6p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
