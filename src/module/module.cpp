@@ -3,10 +3,30 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include "decoder/params.hpp"
 #include "gf/gf.hpp"
+#include "interp/interp.hpp"
 #include "poly/poly.hpp"
 
 namespace py = pybind11;
+
+namespace {
+
+py::dict params_dict(const rsl::WuParams& P) {
+    py::dict d;  // callers read the keys in this order
+    d["t"] = P.t;
+    d["t0"] = P.t0;
+    d["m"] = P.m;
+    d["Ly"] = P.Ly;
+    d["LQ"] = P.LQ;
+    d["w"] = P.w;
+    d["Ls"] = P.Ls;
+    d["L_xB"] = P.L_xB;
+    d["ok"] = P.ok;
+    return d;
+}
+
+}  // namespace
 
 PYBIND11_MODULE(rsl_engine, m) {
     rsl::gf_init_tables();  // before any function that reads the tables can exist
@@ -15,4 +35,15 @@ PYBIND11_MODULE(rsl_engine, m) {
     // Registry, in the order Python sees it.
     m.def("pmul", &rsl::poly_mul, "Polynomial multiply over GF(2^8)");
     m.def("peval", &rsl::poly_eval, "Polynomial evaluate over GF(2^8)");
+    m.def("build_interp", &rsl::build_interp, "Build interpolation matrix (the #1 hotspot)");
+    m.def("nullspace", &rsl::nullspace, "Nullspace via GF(2^8) Gaussian elimination");
+    m.def("monomial_list", &rsl::monomial_list, "Build monomial support list");
+    m.def("vec_to_Q", &rsl::vec_to_Q, "Reconstruct Q polynomial from nullspace vector");
+    m.def(
+        "wu_params",
+        [](int32_t n, int32_t k, int32_t L_Lam, int32_t L_B, int32_t t) {
+            return params_dict(rsl::wu_params(n, k, L_Lam, L_B, t));
+        },
+        "Compute Wu decoder parameters", py::arg("n"), py::arg("k"), py::arg("L_Lam"),
+        py::arg("L_B"), py::arg("t") = -1);
 }

@@ -1,0 +1,98 @@
+// Wu's parameter choice: radius, multiplicity, then the first (m, Ly) with more unknowns than
+// equations. Integer arithmetic is signed 32-bit with wrap-around (common/checked.hpp),
+// doubles are evaluated in the order written, so odd arguments give a record, never a fault.
+#include "decoder/params.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/checked.hpp"
+
+namespace rsl {
+namespace {
+
+constexpr double eps = 1e-9;
+
+// C(m): m·2n·(m+1)·τ >= ((m+1)·t − t0)², the multiplicity still too small for radius t.
+bool too_small(int32_t m, int32_t n, int32_t t, int32_t t0, int32_t tau) {
+    const double q = double(sub32(mul32(add32(m, 1), t), t0));
+    return double(m) * (2.0 * double(n)) * double(add32(m, 1)) * double(tau) >= q * q;
+}
+
+int32_t multiplicity(int32_t n, int32_t t, int32_t t0, int32_t tau, double gap) {
+    int32_t m = gap > eps ? to_int32(std::ceil(double(tau) / gap)) : 100;  // NaN gap: 100
+    m = std::max(m, 1);
+    if (!too_small(m, n, t, t0, tau)) return m;
+    for (;;) {
+        const bool past = int64_t{m} + 1 > 500;  // in 64 bits: m + 1 may wrap
+        m = add32(m, 1);
+        if (past || !too_small(m, n, t, t0, tau)) return m;
+    }
+}
+
+// Whether Σ_{j=0..Ly} max(0, LQ − j·w + 1), the number of monomials, exceeds need (= N ÷ 2).
+// Counted in 64 bits and stopped as soon as the answer is known: with w <= 0 every term is at
+// least 1, and with w > 0 the terms stay negative once they are, so at most need + 2 terms are
+// visited even when Ly is near 2^31 (as odd arguments can make it).
+bool more_monomials_than(int64_t Ly, int64_t LQ, int64_t w, int64_t need) {
+    int64_t count = 0;
+    for (int64_t j = 0; j <= Ly && count <= need; ++j) {
+        const int64_t r = LQ - j * w;
+        if (r >= 0) count += r + 1;
+        else if (w > 0) break;
+    }
+    return count > need;
+}
+
+// Step 9: the first m' = m..m+59, and within it the first Ly', with count > N ÷ 2.
+bool search_bounds(int32_t n, int32_t L_Lam, int32_t t, int32_t t0, int32_t tau, int32_t w,
+                   WuParams& P) {
+    for (int32_t off = 0; off < 60; ++off) {
+        const int32_t mp = add32(P.m, off);
+        const int32_t N = mul32(mul32(n, add32(mp, 1)), mp);
+        if (N >= 6002) return false;
+        const double num = double(add32(mul32(sub32(mp, 1), t), t0));
+        const int32_t E = to_int32(std::trunc(num / double(mul32(2, tau))));
+        for (int64_t Lyp = std::max<int64_t>(1, int64_t{E} - 1); Lyp <= int64_t{E} + 2; ++Lyp) {
+            const auto Ly = static_cast<int32_t>(Lyp);  // fits: 2τ is even, so |E| <= 2^30
+            const int32_t LQ = sub32(sub32(mul32(t, mp), mul32(sub32(t, L_Lam), Ly)), 1);
+            if (LQ < 0) continue;
+            if (more_monomials_than(Ly, LQ, w, div32(N, 2))) {
+                P.m = mp, P.Ly = Ly, P.LQ = LQ;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+WuParams wu_params(int32_t n, int32_t k, int32_t L_Lam, int32_t L_B, int32_t t) {
+    WuParams P{};
+    const int32_t t0 = div32(add32(sub32(n, k), 1), 2);
+    const int32_t L_xB = add32(L_B, 1);
+    const int32_t w = sub32(L_Lam, L_xB);
+
+    // Johnson radius n − √(n(n − 2t0)); NaN when the product is negative (k <= 0), and then
+    // t_max converts to INT32_MIN, below every radius.
+    const double s = std::sqrt(double(sub32(n, mul32(2, t0))) * double(n));
+    const int32_t t_max = to_int32(std::floor(double(n) - s - eps));
+    t = t >= 0 ? std::min(t, t_max) : t_max;
+    t = std::max(t, add32(t0, 1));
+    const int32_t tau = sub32(t, t0);
+    const double gap = (double(n) - s) - double(t);
+
+    P.t = t, P.t0 = t0, P.w = w, P.L_xB = L_xB;
+    P.m = multiplicity(n, t, t0, tau, gap);
+    P.ok = search_bounds(n, L_Lam, t, t0, tau, w, P);
+    if (!P.ok) {
+        // Fallback bounds; note t − L_xB here where the search uses t − L_Lam.
+        P.Ly = std::max(1, div32(add32(mul32(sub32(P.m, 1), t), t0), mul32(2, tau)));
+        P.LQ = std::max(0, sub32(sub32(add32(mul32(P.Ly, sub32(t, L_xB)), t), t0), 1));
+    }
+    P.Ls = std::max({sub32(sub32(mul32(3, t), L_Lam), mul32(2, t0)), mul32(4, tau), 2});
+    return P;
+}
+
+}  // namespace rsl

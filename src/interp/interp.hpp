@@ -1,0 +1,34 @@
+// The interpolation stage of the list decoder: the support of Q(x, y), the linear system that
+// makes Q vanish with multiplicity m at every point, its nullspace, and Q from a solution.
+//
+// Legend: Ly = highest power of y, LQ = (1, w)-weighted degree bound, w = weight of y,
+// m = multiplicity, a monomial (X, Y) stands for x^X·y^Y.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "poly/poly.hpp"
+
+namespace rsl {
+
+using Monomial = std::pair<int32_t, int32_t>;  // (power of x, power of y)
+using MonomialList = std::vector<Monomial>;    // by power of y, then power of x
+using Matrix = std::vector<std::vector<int32_t>>;
+
+// x^j·y^i for i = 0..Ly, j = 0..LQ − w·i (32-bit), in that order.
+MonomialList monomial_list(int32_t Ly, int32_t LQ, int32_t w);
+
+// One row per point and Hasse-derivative order (i, j), i + j < m; one column per monomial.
+Matrix build_interp(const Poly& xs, const Poly& ys, const std::vector<bool>& at_infinity,
+                    int32_t m, const MonomialList& monomials, int32_t Ly);
+
+// The canonical basis of {v : A·v = 0}: one vector per free column of the reduced row echelon
+// form, in increasing order of that column.
+Matrix nullspace(const Matrix& A);
+
+// Q with Ly + 1 rows, Q[Y][X] = XOR of the v[k] whose monomial is (X, Y).
+BiPoly vec_to_Q(const Poly& v, const MonomialList& monomials, int32_t Ly);
+
+}  // namespace rsl

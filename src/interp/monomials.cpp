@@ -1,0 +1,56 @@
+// Monomial support list: x^j·y^i with j + w·i <= LQ, by power of y, then power of x.
+#include <new>
+
+#include "common/checked.hpp"
+#include "interp/interp.hpp"
+
+namespace rsl {
+namespace {
+
+// Each pair becomes a Python tuple of ~100 bytes, so the list is capped well below
+// max_entries: 2^25 pairs (~3.5 GB in Python) still allows every (Ly, LQ) up to 5000.
+constexpr int64_t max_monomials = int64_t{1} << 25;
+
+// r(i) = LQ − w·i, wrapping in 32 bits as the bound is defined.
+int32_t bound(int32_t LQ, int32_t w, int64_t i) {
+    return sub32(LQ, mul32(w, static_cast<int32_t>(i)));
+}
+
+// The first i' >= i, i' <= Ly, with r(i') >= 0, or Ly + 1. Runs of negative r are jumped over
+// in one step instead of walked: with Ly near 2^31 and every r < 0 the walk alone would take
+// seconds. Read as unsigned, r moves by −w modulo 2^32 and is negative while in [2^31, 2^32),
+// so the length of such a run is one division.
+int64_t next_row(int64_t i, int64_t Ly, int32_t LQ, int32_t w) {
+    if (i > Ly) return Ly + 1;
+    const int64_t u = static_cast<uint32_t>(bound(LQ, w, i));
+    const int64_t half = int64_t{1} << 31;
+    if (u < half) return i;
+    if (w == 0) return Ly + 1;  // r never changes
+    int64_t steps;
+    if (w > 0) {
+        steps = (u - half) / w + 1;  // down by w until below 2^31
+    } else {
+        const int64_t W = -int64_t{w};
+        steps = ((int64_t{1} << 32) - u + W - 1) / W;  // up by |w| until past 2^32
+    }
+    return i + steps > Ly ? Ly + 1 : i + steps;
+}
+
+}  // namespace
+
+MonomialList monomial_list(int32_t Ly, int32_t LQ, int32_t w) {
+    int64_t count = 0;  // every visited row adds at least one, so this loop is bounded too
+    for (int64_t i = next_row(0, Ly, LQ, w); i <= Ly; i = next_row(i + 1, Ly, LQ, w)) {
+        count += int64_t{bound(LQ, w, i)} + 1;
+        if (count > max_monomials) throw std::bad_alloc();
+    }
+    MonomialList out;
+    out.reserve(checked_size(count));
+    for (int64_t i = next_row(0, Ly, LQ, w); i <= Ly; i = next_row(i + 1, Ly, LQ, w)) {
+        const int32_t r = bound(LQ, w, i);
+        for (int32_t j = 0; j <= r; ++j) out.emplace_back(j, static_cast<int32_t>(i));
+    }
+    return out;
+}
+
+}  // namespace rsl

@@ -1,0 +1,83 @@
+// Right nullspace over GF(2^8) by Gauss–Jordan elimination to reduced row echelon form.
+//
+// In characteristic 2 the pivot variable of reduced row k equals A[k][f] times free variable f
+// (no sign change), so each free column f gives the vector e_f + Σ_k A[k][f]·e_pivot[k].
+#include <algorithm>
+#include <new>
+
+#include "common/checked.hpp"
+#include "gf/gf.hpp"
+#include "interp/interp.hpp"
+#include "interp/row_axpy.hpp"
+
+namespace rsl {
+namespace {
+
+// Low bytes of A, row-major, R×C. A later row shorter than row 0 is read as if padded with
+// zeros (the caller gave no value there); entries beyond column C are ignored.
+std::vector<uint8_t> flatten(const Matrix& A, std::size_t C) {
+    const std::size_t R = A.size();
+    checked_alloc(static_cast<int64_t>(R) * static_cast<int64_t>(C));
+    std::vector<uint8_t> a(R * C, 0);
+    for (std::size_t r = 0; r < R; ++r) {
+        const std::size_t len = std::min(C, A[r].size());
+        for (std::size_t c = 0; c < len; ++c) a[r * C + c] = low_byte(A[r][c]);
+    }
+    return a;
+}
+
+// Reduces a in place; returns the pivot column of each reduced row, in order.
+// Rows d.. are zero left of column c (those columns are pivots or were free), so every row
+// operation starts at column c.
+std::vector<std::size_t> eliminate(std::vector<uint8_t>& a, std::size_t R, std::size_t C) {
+    std::vector<std::size_t> pivots;
+    std::size_t d = 0;
+    for (std::size_t c = 0; c < C && d < R; ++c) {
+        std::size_t j = d;
+        while (j < R && a[j * C + c] == 0) ++j;
+        if (j == R) continue;  // free column
+        uint8_t* rd = &a[d * C + c];
+        const std::size_t len = C - c;
+        if (j != d) std::swap_ranges(rd, rd + len, &a[j * C + c]);
+        const uint8_t inv = gf_inv(rd[0]);
+        if (inv != 1) {
+            for (std::size_t k = 0; k < len; ++k) rd[k] = gf_mul(rd[k], inv);
+        }
+        for (std::size_t l = 0; l < R; ++l) {
+            uint8_t* rl = &a[l * C + c];
+            if (l != d && rl[0] != 0) row_axpy(rl, rd, rl[0], len);
+        }
+        pivots.push_back(c);
+        ++d;
+    }
+    return pivots;
+}
+
+}  // namespace
+
+Matrix nullspace(const Matrix& A) {
+    if (A.empty()) return {};
+    const std::size_t R = A.size(), C = A[0].size();
+    auto a = flatten(A, C);
+    const auto pivots = eliminate(a, R, C);
+    const std::size_t nfree = C - pivots.size();
+    if (nfree == 0) return {};
+    // The basis is nfree·C entries; a short wide matrix (one row of 10^5 zeros) would ask
+    // for 10^10 of them.
+    checked_alloc(static_cast<int64_t>(nfree) * static_cast<int64_t>(C));
+
+    std::vector<bool> is_pivot(C, false);
+    for (std::size_t c : pivots) is_pivot[c] = true;
+    Matrix basis;
+    basis.reserve(nfree);
+    for (std::size_t f = 0; f < C; ++f) {
+        if (is_pivot[f]) continue;
+        std::vector<int32_t> v(C, 0);
+        v[f] = 1;
+        for (std::size_t k = 0; k < pivots.size(); ++k) v[pivots[k]] = a[k * C + f];
+        basis.push_back(std::move(v));
+    }
+    return basis;
+}
+
+}  // namespace rsl

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <new>
+#include <random>
+#include <vector>
+
+#include "common/checked.hpp"
+#include "gf/gf.hpp"
+#include "interp/interp.hpp"
+#include "interp/row_axpy.hpp"
+
+using namespace rsl;
+
+constexpr int32_t I32_MIN = std::numeric_limits<int32_t>::min();
+constexpr int32_t I32_MAX = std::numeric_limits<int32_t>::max();
+
+TEST(Div32, Table) {
+    const std::tuple<int32_t, int32_t, int32_t> cases[] = {
+        {7, 2, 3},   {-7, 2, -3}, {7, -2, -3}, {-7, -2, 3},  // truncation toward zero
+        {5, 0, 0},   {I32_MIN, 0, 0},                          // no value: 0
+        {I32_MIN, -1, I32_MIN},                                // wraps
+        {I32_MAX, -1, -I32_MAX}, {I32_MIN, 1, I32_MIN},
+    };
+    for (const auto& [a, b, q] : cases) EXPECT_EQ(div32(a, b), q) << a << " / " << b;
+}
+
+TEST(ToInt32, Table) {
+    const std::pair<double, int32_t> cases[] = {
+        {2.9, 2},
+        {-2.9, -2},
+        {2147483647.0, I32_MAX},
+        {-2147483648.0, I32_MIN},
+        {2147483648.0, I32_MIN},  // out of range
+        {-2147483649.0, I32_MIN},
+        {std::nan(""), I32_MIN},
+        {std::numeric_limits<double>::infinity(), I32_MIN},
+    };
+    for (const auto& [v, i] : cases) EXPECT_EQ(to_int32(v), i) << v;
+}
+
+TEST(CheckedAlloc, RefusesAbsurdCounts) {
+    EXPECT_EQ(checked_alloc(max_entries), std::size_t(max_entries));
+    EXPECT_THROW(checked_alloc(max_entries + 1), std::bad_alloc);
+    EXPECT_THROW(checked_alloc(-1), std::length_error);
+    EXPECT_THROW(checked_alloc(10, 9), std::bad_alloc);
+}
+
+// The fast row update must agree with the reference byte for byte, on every length (the
+// short-row path and the table path) and every factor, 0 and 1 included.
+TEST(RowAxpy, MatchesReference) {
+    gf_init_tables();
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (std::size_t len : {0, 1, 7, 255, 256, 257, 1000, 2000}) {
+        std::vector<uint8_t> src(len), dst(len);
+        for (auto& b : src) b = byte(rng);
+        for (std::size_t z = 0; z < len; z += 5) src[z] = 0;  // zeros in the pivot row
+        for (int f = 0; f < 256; ++f) {
+            for (auto& b : dst) b = byte(rng);
+            auto want = dst, got = dst;
+            row_axpy_ref(want.data(), src.data(), uint8_t(f), len);
+            row_axpy(got.data(), src.data(), uint8_t(f), len);
+            ASSERT_EQ(got, want) << "len " << len << " f " << f;
+        }
+    }
+}
+
+TEST(RowAxpy, ReferenceIsFieldArithmetic) {
+    gf_init_tables();
+    std::vector<uint8_t> dst{1, 2, 3, 0}, src{1, 128, 0, 255};
+    row_axpy_ref(dst.data(), src.data(), 2, dst.size());
+    EXPECT_EQ(dst, (std::vector<uint8_t>{1 ^ 2, 2 ^ 29, 3, 227}));  // 2·255 = 0x1fe ^ 0x11d
+}
+
+// A 300×300 rank-deficient matrix takes the long-row path of the update end to end.
+TEST(Nullspace, LargeRankDeficientMatrixIsSolved) {
+    gf_init_tables();
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> byte(0, 255);
+    const std::size_t R = 300, C = 310, rank = 280;
+    Matrix basis(rank, std::vector<int32_t>(C));
+    for (auto& row : basis)
+        for (auto& x : row) x = byte(rng);
+    Matrix A(R, std::vector<int32_t>(C, 0));
+    for (auto& row : A)
+        for (const auto& b : basis) {
+            const auto f = uint8_t(byte(rng));
+            for (std::size_t c = 0; c < C; ++c) row[c] ^= gf_mul(f, uint8_t(b[c]));
+        }
+    const auto Ns = nullspace(A);
+    ASSERT_EQ(Ns.size(), C - rank);
+    for (const auto& v : Ns)
+        for (const auto& row : A) {
+            uint8_t acc = 0;
+            for (std::size_t c = 0; c < C; ++c) acc ^= gf_mul(uint8_t(row[c]), uint8_t(v[c]));
+            ASSERT_EQ(acc, 0);
+        }
+}
