@@ -58,7 +58,7 @@ def test_monomial_list_too_large_is_a_memory_error(Ly, LQ, w):
 
 
 def hasse_row(x, y, i, j, mons):
-    """Entry of the (i, j) Hasse derivative of x^X·y^Y at (x, y): C(X,i)C(Y,j)x^(X−i)y^(Y−j)."""
+    """(i, j) Hasse derivatives of the monomials at (x, y): C(X,i)·C(Y,j)·x^(X−i)·y^(Y−j)."""
     out = []
     for X, Y in mons:
         odd = X >= i and Y >= j and X & i == i and Y & j == j

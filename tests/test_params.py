@@ -43,7 +43,10 @@ def P(t, t0, m, Ly, LQ, w, Ls, L_xB, ok):
         ((I32_MIN, I32_MAX, I32_MAX, I32_MIN), P(2, 1, 100, 99, 2147483550, -2, 4, -I32_MAX, True)),
         ((7, 3, I32_MAX, I32_MIN), P(3, 2, 501, 751, 0, -2, 4, -I32_MAX, False)),
         # A y-degree near 2^29 is tried: the monomial count stops once it exceeds N ÷ 2.
-        ((I32_MAX - 1, -2, 0, 0), P(-1073741822, -1073741823, 103, 536871013, 1073741827, -1, 4, 1, True)),
+        (
+            (I32_MAX - 1, -2, 0, 0),
+            P(-1073741822, -1073741823, 103, 536871013, 1073741827, -1, 4, 1, True),
+        ),
     ],
 )
 def test_wu_params_table(args, params):

@@ -1,8 +1,8 @@
 // Interpolation matrix: row (p, i, j) holds the (i, j)-th Hasse derivative of every monomial at
 // point p, so A·v = 0 says Q vanishes with multiplicity m at every point.
 //
-// In characteristic 2 the derivative D_x^i D_y^j of x^X·y^Y is C(X, i)·C(Y, j)·x^(X−i)·y^(Y−j),
-// and by Lucas's theorem C(X, i) is odd exactly when (X AND i) = i.
+// In characteristic 2 the Hasse derivative D_x^i D_y^j of x^X·y^Y is
+// C(X, i)·C(Y, j)·x^(X−i)·y^(Y−j), and by Lucas's theorem C(X, i) is odd iff (X AND i) = i.
 #include <algorithm>
 #include <new>
 
