@@ -16,6 +16,8 @@ REGISTRY = [
     ("peval", "Polynomial evaluate over GF(2^8)"),
     ("build_interp", "Build interpolation matrix (the #1 hotspot)"),
     ("nullspace", "Nullspace via GF(2^8) Gaussian elimination"),
+    ("hensel_series", "Hensel lifting for power series roots"),
+    ("rr_series", "RR series (DFS fallback root finder)"),
     ("monomial_list", "Build monomial support list"),
     ("vec_to_Q", "Reconstruct Q polynomial from nullspace vector"),
     ("wu_params", "Compute Wu decoder parameters"),
@@ -24,6 +26,7 @@ REGISTRY = [
 INT = "typing.SupportsInt | typing.SupportsIndex"
 SEQ = f"collections.abc.Sequence[{INT}]"
 PAIRS = f"collections.abc.Sequence[tuple[{INT}, {INT}]]"
+SEQ2 = f"collections.abc.Sequence[{SEQ}]"
 
 SIGNATURES = {
     "pmul": f"pmul(arg0: {SEQ}, arg1: {SEQ}) -> list[int]",
@@ -31,6 +34,8 @@ SIGNATURES = {
     "build_interp": f"build_interp(arg0: {SEQ}, arg1: {SEQ}, arg2: collections.abc.Sequence[bool], "
     f"arg3: {INT}, arg4: {PAIRS}, arg5: {INT}) -> list[list[int]]",
     "nullspace": f"nullspace(arg0: collections.abc.Sequence[{SEQ}]) -> list[list[int]]",
+    "hensel_series": f"hensel_series(Q: {SEQ2}, K: {INT}, max_roots: {INT} = 64) -> list[list[int]]",
+    "rr_series": f"rr_series(Q: {SEQ2}, K: {INT}, max_br: {INT} = 256) -> list[list[int]]",
     "monomial_list": f"monomial_list(arg0: {INT}, arg1: {INT}, arg2: {INT}) -> list[tuple[int, int]]",
     "vec_to_Q": f"vec_to_Q(arg0: {SEQ}, arg1: {PAIRS}, arg2: {INT}) -> list[list[int]]",
     "wu_params": f"wu_params(n: {INT}, k: {INT}, L_Lam: {INT}, L_B: {INT}, t: {INT} = -1) -> dict",

@@ -7,6 +7,7 @@
 #include "gf/gf.hpp"
 #include "interp/interp.hpp"
 #include "poly/poly.hpp"
+#include "roots/roots.hpp"
 
 namespace py = pybind11;
 
@@ -37,6 +38,10 @@ PYBIND11_MODULE(rsl_engine, m) {
     m.def("peval", &rsl::poly_eval, "Polynomial evaluate over GF(2^8)");
     m.def("build_interp", &rsl::build_interp, "Build interpolation matrix (the #1 hotspot)");
     m.def("nullspace", &rsl::nullspace, "Nullspace via GF(2^8) Gaussian elimination");
+    m.def("hensel_series", &rsl::hensel_series, "Hensel lifting for power series roots",
+          py::arg("Q"), py::arg("K"), py::arg("max_roots") = 64);
+    m.def("rr_series", &rsl::rr_series, "RR series (DFS fallback root finder)",
+          py::arg("Q"), py::arg("K"), py::arg("max_br") = 256);
     m.def("monomial_list", &rsl::monomial_list, "Build monomial support list");
     m.def("vec_to_Q", &rsl::vec_to_Q, "Reconstruct Q polynomial from nullspace vector");
     m.def(

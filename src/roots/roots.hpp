@@ -1,0 +1,74 @@
+// Power-series roots y = f(x) of Q(x, y) over GF(2^8), truncated to K coefficients: Hensel
+// lifting from the simple roots of Q(0, y), and the Roth–Ruckenstein depth-first search.
+//
+// Legend: Q[j] multiplies y^j (a BiPoly); f is a series in x, lowest order first; K is the
+// number of coefficients of every returned series; n is a working precision (mod x^n).
+#pragma once
+
+#include <cstdint>
+#include <new>
+#include <vector>
+
+#include "poly/poly.hpp"
+
+namespace rsl {
+
+// Soundness limits. The full decode asks for Ls + 1 coefficients (a few dozen) of polynomials
+// with about a dozen y-coefficients and stays orders of magnitude below both; they only stop
+// Python callers whose K or budgets could never be served from hanging or exhausting memory.
+// Series coefficients held at once, collected or on the search stack: 2^26 int32 = 256 MiB.
+inline constexpr int64_t kMaxHeldCoefficients = int64_t{1} << 26;
+// Inner-loop steps of one call (truncated products, transforms, prefix copies): 2^32 is a
+// few seconds; lifting a series that never ends costs about 3·len(Q)·K^2 steps, a search
+// chain of depth d about d^2/2 plus len(Q) times the node polynomials' sizes.
+inline constexpr double kMaxWork = 0x1p32;
+
+// Counts a finder's work; past kMaxWork the call fails as if the memory had run out.
+class WorkMeter {
+public:
+    void charge(double steps) {
+        done_ += steps;
+        if (done_ > kMaxWork) throw std::bad_alloc();
+    }
+
+private:
+    double done_ = 0;
+};
+
+// Q with every coefficient reduced to its low byte and every empty row made [0]; the number
+// of rows is kept.
+BiPoly bipoly_low_bytes(const BiPoly& Q);
+// c_j = Q[j][0] (0 for an empty row): the coefficients of Q(0, y).
+Poly constant_slice(const BiPoly& Q);
+// The field elements a with Σ c_j a^j = 0, ascending; c_j take part by their low byte.
+std::vector<int32_t> slice_roots(const Poly& c);
+// The series in order, each kept only the first time an equal sequence is met.
+std::vector<Poly> series_without_repeats(std::vector<Poly> series);
+
+// Q(x, f(x)) mod x^n; [0] for n <= 0. Q needs at least one row.
+Poly bipoly_subst_trunc(const BiPoly& Q, const Poly& f, int32_t n);
+Poly bipoly_subst_trunc(const BiPoly& Q, const Poly& f, int32_t n, WorkMeter& meter);
+// (∂Q/∂y)(x, f(x)) mod x^n: in characteristic 2 only the odd powers of y contribute.
+Poly bipoly_dy_trunc(const BiPoly& Q, const Poly& f, int32_t n);
+Poly bipoly_dy_trunc(const BiPoly& Q, const Poly& f, int32_t n, WorkMeter& meter);
+// 1/D mod x^n by Newton's iteration; needs D[0] != 0.
+Poly series_inverse(const Poly& D, int32_t n);
+Poly series_inverse(const Poly& D, int32_t n, WorkMeter& meter);
+
+// The series roots grown from the first max_roots roots of Q(0, y), ascending by f(0).
+std::vector<Poly> hensel_series(const BiPoly& Q, int32_t K, int32_t max_roots);
+
+// One pending node of the Roth–Ruckenstein search.
+struct SearchNode {
+    BiPoly Q;     // the node polynomial
+    Poly prefix;  // f[0], …, f[depth − 1]
+    int32_t depth;
+};
+
+// Q(x, x·y + a) / x^m with m the largest power of x dividing it, trailing zero rows removed;
+// empty when the substitution is zero.
+BiPoly rr_transform(const BiPoly& Q, int32_t a);
+// At most max_br series in depth-first collection order, largest candidate explored first.
+std::vector<Poly> rr_series(const BiPoly& Q, int32_t K, int32_t max_br);
+
+}  // namespace rsl

@@ -1,0 +1,50 @@
+// What both finders share: cleaning Q on entry, the roots of Q(0, y), and the final repeat removal.
+#include <set>
+
+#include "gf/gf.hpp"
+#include "roots/roots.hpp"
+
+namespace rsl {
+
+// The field tables are indexed by the coefficients, so nothing but bytes may go further.
+BiPoly bipoly_low_bytes(const BiPoly& Q) {
+    BiPoly R;
+    R.reserve(Q.size());
+    for (const Poly& row : Q) {
+        Poly r(row.size());
+        for (size_t i = 0; i < row.size(); ++i) r[i] = low_byte(row[i]);
+        R.push_back(poly_trim(std::move(r)));
+    }
+    return R;
+}
+
+Poly constant_slice(const BiPoly& Q) {
+    Poly c(Q.size(), 0);
+    for (size_t j = 0; j < Q.size(); ++j)
+        if (!Q[j].empty()) c[j] = Q[j][0];
+    return c;
+}
+
+// Every element is tried; p runs through a^j, starting at 1 also for a = 0.
+std::vector<int32_t> slice_roots(const Poly& c) {
+    std::vector<int32_t> roots;
+    for (int a = 0; a < 256; ++a) {
+        uint8_t s = 0, p = 1;
+        for (const int32_t cj : c) {
+            if (low_byte(cj) != 0 && p != 0) s ^= gf_mul(low_byte(cj), p);
+            p = gf_mul(p, static_cast<uint8_t>(a));
+        }
+        if (s == 0) roots.push_back(a);
+    }
+    return roots;
+}
+
+std::vector<Poly> series_without_repeats(std::vector<Poly> series) {
+    std::set<Poly> seen;
+    std::vector<Poly> kept;
+    for (auto& s : series)
+        if (seen.insert(s).second) kept.push_back(std::move(s));
+    return kept;
+}
+
+}  // namespace rsl
