@@ -57,10 +57,17 @@ BiPoly rr_transform(const BiPoly& Q, int32_t a) {
     for (size_t i = 1; i < L; ++i) pw[i] = gf_mul(pw[i - 1], low_byte(a));
 
     // T(x, y) = Q(x, y + a): binom(j, i) is odd exactly when the bits of i lie within j.
-    BiPoly T(L, Poly{0});
-    for (size_t i = 0; i < L; ++i)
-        for (size_t j = i; j < L; ++j)
-            if ((i & j) == i && pw[j - i] != 0) T[i] = poly_add(T[i], poly_scale(Q[j], pw[j - i]));
+    // Scaled rows are XORed in place, which is poly_add of poly_scale without the copies.
+    BiPoly T(L);
+    for (size_t i = 0; i < L; ++i) {
+        Poly t;
+        for (size_t j = i; j < L; ++j) {
+            if ((i & j) != i || pw[j - i] == 0) continue;
+            if (t.size() < Q[j].size()) t.resize(Q[j].size(), 0);
+            for (size_t k = 0; k < Q[j].size(); ++k) t[k] ^= gf_mul(low_byte(Q[j][k]), pw[j - i]);
+        }
+        T[i] = poly_trim(std::move(t));
+    }
 
     // m = the x-adic valuation of T(x, x·y) = Σ x^i T[i] y^i.
     std::optional<int64_t> m;

@@ -25,13 +25,22 @@ Poly constant_slice(const BiPoly& Q) {
     return c;
 }
 
-// Every element is tried; p runs through a^j, starting at 1 also for a = 0.
+// Every element is tried, p running through a^j from 1 also for a = 0; only the low bytes
+// count. Zero top coefficients change no sum, and a linear or constant slice is solved at once.
 std::vector<int32_t> slice_roots(const Poly& c) {
+    size_t d = c.size();
+    while (d > 0 && low_byte(c[d - 1]) == 0) --d;
     std::vector<int32_t> roots;
+    if (d == 1) return roots;  // a non-zero constant
+    if (d == 2) {
+        const uint8_t c0 = low_byte(c[0]), c1 = low_byte(c[1]);
+        roots.push_back(c0 == 0 ? 0 : gf_exp[gf_log[c0] + 255 - gf_log[c1]]);
+        return roots;
+    }
     for (int a = 0; a < 256; ++a) {
         uint8_t s = 0, p = 1;
-        for (const int32_t cj : c) {
-            if (low_byte(cj) != 0 && p != 0) s ^= gf_mul(low_byte(cj), p);
+        for (size_t j = 0; j < d; ++j) {
+            if (low_byte(c[j]) != 0 && p != 0) s ^= gf_mul(low_byte(c[j]), p);
             p = gf_mul(p, static_cast<uint8_t>(a));
         }
         if (s == 0) roots.push_back(a);

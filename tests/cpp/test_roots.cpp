@@ -21,6 +21,19 @@ Poly random_poly(std::mt19937& rng, int len) {
 
 }  // namespace
 
+TEST(SliceRoots, Table) {
+    std::vector<int32_t> all(256);
+    for (int a = 0; a < 256; ++a) all[a] = a;
+    const std::pair<Poly, std::vector<int32_t>> cases[] = {
+        {{}, all},                 {{0, 0}, all},        {{0, 256}, all},  // zero: every element
+        {{3}, {}},                 {{3, 0, 256}, {}},    // a non-zero constant: none
+        {{0, 7}, {0}},             {{6, 3, 0}, {2}},     // linear: c0 / c1
+        {{6, 1, 1}, {2, 3}},       {{4, 0, 1}, {2}},     // (y + 2)(y + 3); y^2 + 4 = (y + 2)^2
+        {{1, 0, 1, 256}, {1}},     {{2, 0, 1}, {133}},   // low bytes only; 133^2 = 2
+    };
+    for (const auto& [c, roots] : cases) EXPECT_EQ(slice_roots(c), roots) << "c size " << c.size();
+}
+
 TEST(BipolySubstTrunc, Table) {
     const std::tuple<BiPoly, Poly, int32_t, Poly> cases[] = {
         {kTwoSimple, {3, 1}, 4, {0}},          // a root
