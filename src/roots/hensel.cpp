@@ -16,7 +16,8 @@ bool all_zero(const Poly& p) {
 
 // A truncated product charged at the size of its two loops before it runs.
 Poly mul_trunc(const Poly& a, const Poly& b, int32_t n, WorkMeter& meter) {
-    const double la = std::min<double>(double(a.size()), n), lb = std::min<double>(double(b.size()), n);
+    const double la = std::min<double>(double(a.size()), n);
+    const double lb = std::min<double>(double(b.size()), n);
     meter.charge(la * lb + 1);
     return poly_mul_trunc(a, b, n);
 }

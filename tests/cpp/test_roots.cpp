@@ -13,6 +13,10 @@ namespace {
 // (y + 3 + x)(y + 9 + 2x + x^2)
 const BiPoly kTwoSimple = {{27, 15, 1, 1}, {10, 3, 1}, {1}};
 
+std::ptrdiff_t valuation(const Poly& p) {
+    return std::find_if(p.begin(), p.end(), [](int32_t v) { return v != 0; }) - p.begin();
+}
+
 Poly random_poly(std::mt19937& rng, int len) {
     Poly p(len);
     for (auto& c : p) c = std::uniform_int_distribution<int>(0, 255)(rng);
@@ -47,7 +51,8 @@ TEST(BipolySubstTrunc, Table) {
         {{{0}, {0}, {1}}, {1, 1}, 3, {1, 0, 1}},  // (1 + x)^2
         {{{0}, {0}, {0}, {1}}, {0, 1}, 3, {0}},   // x^3 vanishes mod x^3
     };
-    for (const auto& [Q, f, n, out] : cases) EXPECT_EQ(bipoly_subst_trunc(Q, f, n), out) << "n=" << n;
+    for (const auto& [Q, f, n, out] : cases)
+        EXPECT_EQ(bipoly_subst_trunc(Q, f, n), out) << "n=" << n;
 }
 
 TEST(BipolyDyTrunc, OnlyOddPowersOfYContribute) {
@@ -107,7 +112,10 @@ TEST(RrTransform, ChildHasNonZeroSliceOnRandomPolynomials) {
     for (int trial = 0; trial < 200; ++trial) {
         BiPoly Q(1 + trial % 5);
         for (auto& row : Q) row = random_poly(rng, 1 + trial % 4);
-        const auto a = static_cast<int32_t>(rng() % 256);
+        // Half the time a root of Q(0, y), as the search uses it.
+        const auto roots = slice_roots(constant_slice(Q));
+        const bool at_root = trial % 2 == 0 && !roots.empty();
+        const auto a = at_root ? roots[rng() % roots.size()] : static_cast<int32_t>(rng() % 256);
         const BiPoly C = rr_transform(Q, a);
         if (std::all_of(Q.begin(), Q.end(), poly_is_zero)) {
             EXPECT_TRUE(C.empty());
@@ -116,16 +124,16 @@ TEST(RrTransform, ChildHasNonZeroSliceOnRandomPolynomials) {
         ASSERT_FALSE(C.empty());
         const Poly c = constant_slice(C);
         EXPECT_TRUE(std::any_of(c.begin(), c.end(), [](int32_t v) { return v != 0; }));
-        // At a point y = b: C(x, b) · x^m = Q(x, x·b + a) for every x, checked mod x^8.
+        // At a point y = b: Q(x, x·b + a) = x^m · C(x, b), compared mod x^16.
         const Poly y = {a, static_cast<int32_t>(rng() % 256)};
         const Poly lhs = bipoly_subst_trunc(Q, y, 16);
         const Poly rhs = bipoly_subst_trunc(C, {y[1]}, 16);
-        const auto m = std::find_if(lhs.begin(), lhs.end(), [](int32_t v) { return v != 0; }) - lhs.begin();
-        if (lhs != Poly{0} && m + std::ssize(rhs) <= 16) {
-            Poly shifted(static_cast<size_t>(m), 0);
-            shifted.insert(shifted.end(), rhs.begin(), rhs.end());
-            EXPECT_EQ(poly_trim(shifted), lhs) << "trial " << trial;
-        }
+        if (lhs == Poly{0} || rhs == Poly{0}) continue;  // b is a root: nothing to compare
+        const auto m = valuation(lhs) - valuation(rhs);
+        ASSERT_GE(m, at_root ? 1 : 0) << "trial " << trial;
+        Poly shifted(static_cast<size_t>(m), 0);
+        shifted.insert(shifted.end(), rhs.begin(), rhs.end());
+        EXPECT_EQ(poly_trunc(shifted, 16), lhs) << "trial " << trial;
     }
 }
 
