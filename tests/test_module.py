@@ -14,13 +14,16 @@ import rsl_engine
 REGISTRY = [
     ("pmul", "Polynomial multiply over GF(2^8)"),
     ("peval", "Polynomial evaluate over GF(2^8)"),
+    ("berlekamp_massey", "Berlekamp-Massey over GF(2^8)"),
     ("build_interp", "Build interpolation matrix (the #1 hotspot)"),
     ("nullspace", "Nullspace via GF(2^8) Gaussian elimination"),
+    ("chien_search", "Chien search for error positions"),
     ("hensel_series", "Hensel lifting for power series roots"),
     ("rr_series", "RR series (DFS fallback root finder)"),
     ("monomial_list", "Build monomial support list"),
     ("vec_to_Q", "Reconstruct Q polynomial from nullspace vector"),
     ("wu_params", "Compute Wu decoder parameters"),
+    ("rs_syndromes", "Compute RS syndromes"),
 ]
 
 INT = "typing.SupportsInt | typing.SupportsIndex"
@@ -31,14 +34,17 @@ SEQ2 = f"collections.abc.Sequence[{SEQ}]"
 SIGNATURES = {
     "pmul": f"pmul(arg0: {SEQ}, arg1: {SEQ}) -> list[int]",
     "peval": f"peval(arg0: {SEQ}, arg1: {INT}) -> int",
+    "berlekamp_massey": f"berlekamp_massey(arg0: {SEQ}) -> tuple[list[int], list[int]]",
     "build_interp": f"build_interp(arg0: {SEQ}, arg1: {SEQ}, arg2: collections.abc.Sequence[bool], "
     f"arg3: {INT}, arg4: {PAIRS}, arg5: {INT}) -> list[list[int]]",
     "nullspace": f"nullspace(arg0: collections.abc.Sequence[{SEQ}]) -> list[list[int]]",
+    "chien_search": f"chien_search(arg0: {SEQ}, arg1: {INT}) -> list[int]",
     "hensel_series": f"hensel_series(Q: {SEQ2}, K: {INT}, max_roots: {INT} = 64) -> list[list[int]]",
     "rr_series": f"rr_series(Q: {SEQ2}, K: {INT}, max_br: {INT} = 256) -> list[list[int]]",
     "monomial_list": f"monomial_list(arg0: {INT}, arg1: {INT}, arg2: {INT}) -> list[tuple[int, int]]",
     "vec_to_Q": f"vec_to_Q(arg0: {SEQ}, arg1: {PAIRS}, arg2: {INT}) -> list[list[int]]",
     "wu_params": f"wu_params(n: {INT}, k: {INT}, L_Lam: {INT}, L_B: {INT}, t: {INT} = -1) -> dict",
+    "rs_syndromes": f"rs_syndromes(arg0: {INT}, arg1: {INT}, arg2: {SEQ}) -> list[int]",
 }
 
 

@@ -6,6 +6,7 @@
 #include "decoder/params.hpp"
 #include "gf/gf.hpp"
 #include "interp/interp.hpp"
+#include "poly/classical.hpp"
 #include "poly/poly.hpp"
 #include "roots/roots.hpp"
 
@@ -36,8 +37,10 @@ PYBIND11_MODULE(rsl_engine, m) {
     // Registry, in the order Python sees it.
     m.def("pmul", &rsl::poly_mul, "Polynomial multiply over GF(2^8)");
     m.def("peval", &rsl::poly_eval, "Polynomial evaluate over GF(2^8)");
+    m.def("berlekamp_massey", &rsl::berlekamp_massey, "Berlekamp-Massey over GF(2^8)");
     m.def("build_interp", &rsl::build_interp, "Build interpolation matrix (the #1 hotspot)");
     m.def("nullspace", &rsl::nullspace, "Nullspace via GF(2^8) Gaussian elimination");
+    m.def("chien_search", &rsl::chien_search, "Chien search for error positions");
     m.def("hensel_series", &rsl::hensel_series, "Hensel lifting for power series roots",
           py::arg("Q"), py::arg("K"), py::arg("max_roots") = 64);
     m.def("rr_series", &rsl::rr_series, "RR series (DFS fallback root finder)",
@@ -51,4 +54,5 @@ PYBIND11_MODULE(rsl_engine, m) {
         },
         "Compute Wu decoder parameters", py::arg("n"), py::arg("k"), py::arg("L_Lam"),
         py::arg("L_B"), py::arg("t") = -1);
+    m.def("rs_syndromes", &rsl::rs_syndromes, "Compute RS syndromes");
 }

@@ -1,0 +1,50 @@
+#include <stdexcept>
+
+#include "gf/gf.hpp"
+#include "poly/classical.hpp"
+
+namespace rsl {
+
+namespace {
+
+// Roots among the first min(n, 255) positions by Chien's recurrence: term_j holds Λ_j·α^(−i·j)
+// and steps by α^(−j), so each position costs D + 1 products and no fresh evaluation.
+Poly roots_in_one_period(const Poly& Lam, int32_t D, int32_t n) {
+    std::vector<uint8_t> term(static_cast<std::size_t>(D) + 1), step(term.size());
+    for (std::size_t j = 0; j < term.size(); ++j) {
+        term[j] = j < Lam.size() ? low_byte(Lam[j]) : 0;
+        step[j] = gf_inv_pow[j % 255];  // α^(−j) = α^(−(j mod 255)) for degrees past the table
+    }
+    Poly roots;
+    for (int32_t i = 0; i < std::min(n, 255); ++i) {
+        uint8_t s = 0;
+        for (const uint8_t t : term) s ^= t;
+        if (s == 0) roots.push_back(i);
+        for (std::size_t j = 0; j < term.size(); ++j) term[j] = gf_mul(term[j], step[j]);
+    }
+    return roots;
+}
+
+}  // namespace
+
+// Position i stands for the locator α^i and is an error position when Λ(α^(−i)) = 0. The
+// points α^(−i) repeat with period 255, so positions past 254 repeat the first period's roots.
+Poly chien_search(const Poly& Lam, int32_t n) {
+    const int32_t D = poly_deg(Lam);
+    if (D <= 0 || n <= 0) return {};
+    const Poly roots = roots_in_one_period(Lam, D, n);
+    if (n <= 255 || roots.empty()) return roots;
+
+    const int64_t periods = n / 255, rest = n % 255;
+    int64_t count = periods * static_cast<int64_t>(roots.size());
+    for (const int32_t r : roots) count += r < rest;
+    if (count > static_cast<int64_t>(max_result_len)) throw std::length_error("vector too long");
+    Poly positions;
+    positions.reserve(static_cast<std::size_t>(count));
+    for (int64_t base = 0; base < n; base += 255)
+        for (const int32_t r : roots)
+            if (base + r < n) positions.push_back(static_cast<int32_t>(base + r));
+    return positions;
+}
+
+}  // namespace rsl

@@ -1,0 +1,35 @@
+// Classical Reed–Solomon decoding over GF(2^8): syndromes, Berlekamp–Massey, Chien search and
+// error correction at known positions.
+//
+// Legend: S syndromes, Lam (Λ) the error locator, B the correction polynomial, n the code
+// length, k the dimension. Words are systematic: n − k check symbols, then the message.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+#include "poly/poly.hpp"
+
+namespace rsl {
+
+// Longest sequence rs_syndromes and chien_search build. Both are periodic with period 255
+// beyond the field's 255 positions, so anything longer repeats what is already there; asking
+// for more is a length error rather than gigabytes of copies.
+inline constexpr std::size_t max_result_len = std::size_t{1} << 20;
+
+// S_i = r(α^i) for i = 0 … n−k−1 (α^(i mod 255) past the table). k > n: length error.
+Poly rs_syndromes(int32_t n, int32_t k, const Poly& received);
+
+// (Λ, B): the shortest connection polynomial of S and the correction polynomial as the
+// iteration leaves it, both in normal form with Λ(0) = 1.
+std::pair<Poly, Poly> berlekamp_massey(const Poly& S);
+
+// Positions i in 0 … n−1, increasing, with Λ(α^(−i)) = 0.
+Poly chien_search(const Poly& Lam, int32_t n);
+
+// The message part of received corrected at the given positions, or empty when the corrected
+// word is not a codeword (or the positions or sizes lie outside the word or the field).
+Poly correct_at_positions(int32_t n, int32_t k, const Poly& positions, const Poly& received);
+
+}  // namespace rsl
