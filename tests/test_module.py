@@ -23,6 +23,7 @@ REGISTRY = [
     ("monomial_list", "Build monomial support list"),
     ("vec_to_Q", "Reconstruct Q polynomial from nullspace vector"),
     ("wu_params", "Compute Wu decoder parameters"),
+    ("wu_decode", "Full Wu list decode over GF(2^8)"),
     ("rs_syndromes", "Compute RS syndromes"),
 ]
 
@@ -44,6 +45,8 @@ SIGNATURES = {
     "monomial_list": f"monomial_list(arg0: {INT}, arg1: {INT}, arg2: {INT}) -> list[tuple[int, int]]",
     "vec_to_Q": f"vec_to_Q(arg0: {SEQ}, arg1: {PAIRS}, arg2: {INT}) -> list[list[int]]",
     "wu_params": f"wu_params(n: {INT}, k: {INT}, L_Lam: {INT}, L_B: {INT}, t: {INT} = -1) -> dict",
+    "wu_decode": f"wu_decode(n: {INT}, k: {INT}, received: {SEQ}, t_target: {INT} = -1)"
+    " -> list[list[int]]",
     "rs_syndromes": f"rs_syndromes(arg0: {INT}, arg1: {INT}, arg2: {SEQ}) -> list[int]",
 }
 

@@ -4,6 +4,7 @@
 #include <pybind11/stl.h>
 
 #include "decoder/params.hpp"
+#include "decoder/decoder.hpp"
 #include "gf/gf.hpp"
 #include "interp/interp.hpp"
 #include "poly/classical.hpp"
@@ -54,5 +55,7 @@ PYBIND11_MODULE(rsl_engine, m) {
         },
         "Compute Wu decoder parameters", py::arg("n"), py::arg("k"), py::arg("L_Lam"),
         py::arg("L_B"), py::arg("t") = -1);
+    m.def("wu_decode", &rsl::wu_decode, "Full Wu list decode over GF(2^8)", py::arg("n"),
+          py::arg("k"), py::arg("received"), py::arg("t_target") = -1);
     m.def("rs_syndromes", &rsl::rs_syndromes, "Compute RS syndromes");
 }

@@ -1,0 +1,43 @@
+// The full list decode: the classical path first, then Wu's list-decoding path.
+//
+// Legend: Lam (Λ) the error locator and B the correction polynomial from Berlekamp–Massey,
+// L_Lam = deg Λ, L_B = deg B.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "poly/poly.hpp"
+
+namespace rsl {
+
+// What the classical path hands to the list-decoding path; owned by one decode.
+struct DecodeContext {
+    int32_t n = 0;
+    int32_t k = 0;
+    Poly received;
+    int32_t t_target = -1;
+    Poly Lam;
+    Poly B;
+    int32_t L_Lam = 0;
+    int32_t L_B = 0;
+    std::optional<Poly> classical;  // the classical candidate, when the classical path found one
+};
+
+// Message candidates for a received word of the (n, k) code. t_target from 0 to (n − k + 1) ÷ 2
+// asks for classical decoding only; any other value for list decoding.
+std::vector<Poly> wu_decode(int32_t n, int32_t k, const Poly& received, int32_t t_target);
+
+// The list-decoding path, entered when the classical candidate alone is not the answer.
+std::vector<Poly> wu_list_decode(const DecodeContext& ctx);
+
+// The classical candidate alone, or nothing: what every early return of the list path gives.
+std::vector<Poly> fallback_result(const DecodeContext& ctx);
+
+// Appends records (whole lines) to ./debug.txt in one write, opening and closing the file
+// around it. A file that cannot be opened or written drops the records silently.
+void trace_append(std::string_view records);
+
+}  // namespace rsl

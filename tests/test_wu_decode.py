@@ -1,0 +1,124 @@
+"""wu_decode's entry and classical path, and its trace log."""
+
+import multiprocessing
+import random
+
+import pytest
+
+import rs_codec
+from rsl_engine import wu_decode
+
+pytestmark = pytest.mark.usefixtures("in_tmp_dir")
+
+# The codeword of [231, 238, 231, 97, 94] (n = 15, k = 5) with errors at positions 7 to 10
+# and 12: five errors, the classical radius of this code.
+FIVE_ERRORS = [159, 80, 134, 31, 20, 59, 236, 61, 238, 240, 148, 238, 43, 97, 94]
+FIVE_ERRORS_MSG = [231, 238, 231, 97, 94]
+
+
+def trace(tmp):
+    return (tmp / "debug.txt").read_text()
+
+
+def record1(n, k, t_target):
+    return f"wu_decode_cpp called with n={n}, k={k}, t_target={t_target}\n"
+
+
+def test_record_1_is_the_first_line_of_every_call(in_tmp_dir):
+    wu_decode(15, 5, FIVE_ERRORS)
+    assert trace(in_tmp_dir).startswith("wu_decode_cpp called with n=15, k=5, t_target=-1\n")
+
+
+def test_codewords_return_their_message_after_record_1_alone(in_tmp_dir):
+    msg, word = rs_codec.random_codeword(15, 5, random.Random(1))
+    assert wu_decode(15, 5, word, -1) == [msg]
+    assert wu_decode(n=4, k=4, received=[9, 8, 7, 6]) == [[9, 8, 7, 6]]  # no syndromes at all
+    assert trace(in_tmp_dir) == record1(15, 5, -1) + record1(4, 4, -1)
+
+
+@pytest.mark.parametrize("t_target", [0, 1, 4, 5])
+def test_a_classical_radius_returns_the_classical_candidate_alone(in_tmp_dir, t_target):
+    # (n − k + 1) ÷ 2 = 5 is the largest radius that still asks for classical decoding.
+    assert wu_decode(15, 5, FIVE_ERRORS, t_target) == [FIVE_ERRORS_MSG]
+    assert trace(in_tmp_dir) == record1(15, 5, t_target)
+
+
+@pytest.mark.parametrize("t_target", [-1, 6, 2**31 - 1, -(2**31)])
+def test_other_radii_go_on_to_the_list_path_and_keep_the_classical_candidate(t_target):
+    assert wu_decode(15, 5, FIVE_ERRORS, t_target) == [FIVE_ERRORS_MSG]
+
+
+def test_a_radius_of_5_counts_as_classical_for_an_even_redundancy(in_tmp_dir):
+    # n − k = 10 and 11 both give (n − k + 1) ÷ 2 = 5.
+    rng = random.Random(4)
+    msg, word = rs_codec.random_codeword(16, 5, rng)
+    assert wu_decode(16, 5, rs_codec.corrupt(word, [0, 3, 6, 9, 12], rng), 5) == [msg]
+    assert trace(in_tmp_dir) == record1(16, 5, 5)
+
+
+@pytest.mark.parametrize("t_target", [0, -1])
+def test_a_word_beyond_the_classical_path_yields_nothing_for_255_223(t_target):
+    # The list path gives up at once for this code, so only the classical path decides.
+    rng = random.Random(2)
+    msg, word = rs_codec.random_codeword(255, 223, rng)
+    bad = rs_codec.corrupt(word, rng.sample(range(255), 40), rng)
+    assert wu_decode(255, 223, bad, t_target) == []
+    good = rs_codec.corrupt(word, rng.sample(range(255), 16), rng)
+    assert wu_decode(255, 223, good, t_target) == [msg]
+
+
+def test_k_above_n_raises_from_the_syndromes(in_tmp_dir):
+    with pytest.raises(ValueError, match="^vector too long$"):
+        wu_decode(5, 6, [1, 2, 3, 4, 5])
+    assert trace(in_tmp_dir) == record1(5, 6, -1)
+
+
+@pytest.mark.parametrize(
+    "n, k, received, result",
+    [
+        (15, 5, [0, 0, 0], []),  # all syndromes zero, but no message part
+        (15, 5, [0] * 10, []),
+        (15, 5, [0] * 12, [[0, 0]]),  # the message part is what there is of it
+        (15, 5, [0] * 10 + [7], [[0]]),  # one error, inside the short word
+        (15, 5, [1, 2, 3], []),  # error positions past the end of the word
+        (15, 5, [], []),
+        # Positions past 255 repeat the first 255 and would index past the field tables.
+        (300, 290, [0] * 260 + [1] + [0] * 39, []),
+        (256, 250, [0] * 256, [[0] * 250]),
+        (2**31 - 1, 2**31 - 10, [1, 2, 3], []),
+        (2**31 - 1, 2**31 - 10, [0, 1], []),
+    ],
+)
+def test_words_outside_the_code_limits_decode_without_faults(n, k, received, result):
+    assert wu_decode(n, k, received, 0) == result
+
+
+def test_an_unwritable_trace_log_changes_nothing(in_tmp_dir):
+    (in_tmp_dir / "debug.txt").mkdir()  # cannot be opened as a file, even by root
+    assert wu_decode(15, 5, FIVE_ERRORS, 5) == [FIVE_ERRORS_MSG]
+    assert wu_decode(15, 5, FIVE_ERRORS) == [FIVE_ERRORS_MSG]
+    assert list((in_tmp_dir / "debug.txt").iterdir()) == []
+
+
+def test_the_trace_log_is_appended_to_never_emptied(in_tmp_dir):
+    (in_tmp_dir / "debug.txt").write_text("earlier\n")
+    wu_decode(15, 5, FIVE_ERRORS, 0)
+    wu_decode(7, 3, [0] * 7, 1)
+    assert trace(in_tmp_dir) == "earlier\n" + record1(15, 5, 0) + record1(7, 3, 1)
+
+
+def _decode_many(n):
+    for _ in range(300):
+        wu_decode(n, 5, [0] * n, 0)
+
+
+def test_records_of_concurrent_processes_stay_whole_lines(in_tmp_dir):
+    ctx = multiprocessing.get_context("forkserver")
+    procs = [ctx.Process(target=_decode_many, args=(n,)) for n in (15, 150, 1500, 15000)]
+    for p in procs:
+        p.start()
+    for p in procs:
+        p.join()
+    lines = trace(in_tmp_dir).splitlines(keepends=True)
+    assert sorted(set(lines)) == sorted(record1(n, 5, 0) for n in (15, 150, 1500, 15000))
+    assert len(lines) == 4 * 300
