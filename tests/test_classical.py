@@ -6,7 +6,7 @@ from hypothesis import strategies as st
 
 import gf_reference as ref
 import rs_codec
-from rsl_engine import berlekamp_massey, chien_search, rs_syndromes
+from rsl_engine import berlekamp_massey, chien_search, peval, rs_syndromes
 
 CODES = [(7, 3), (15, 5), (31, 25), (63, 31), (255, 223)]
 
@@ -33,6 +33,13 @@ def test_rs_syndromes_past_255_continue_with_period_255():
     s = rs_syndromes(600, 0, [3, 1, 4, 1, 5])
     assert len(s) == 600
     assert s[255:510] == s[:255] and s[510:] == s[:90]
+
+
+@given(st.lists(st.integers(-(2**31), 2**31 - 1), max_size=30), st.integers(0, 600))
+def test_rs_syndromes_evaluate_as_peval_does(received, count):
+    # Whatever the entries, S_i is peval(received, α^(i mod 255)).
+    expected = [peval(received, rs_codec.EXP[i % 255]) for i in range(count)]
+    assert rs_syndromes(count + 7, 7, received) == expected
 
 
 @pytest.mark.parametrize("n, k", [(2, 3), (0, 1), (2**31 - 1, -1), (2**20 + 1, 0), (2**31 - 1, 0)])

@@ -1,17 +1,23 @@
+#include <algorithm>
+
 #include "common/checked.hpp"
 #include "gf/gf.hpp"
 #include "poly/classical.hpp"
 
 namespace rsl {
 
-// S_i = r(α^i) by Horner, one pass over the word per syndrome. The points α^i repeat with
-// period 255, so only the first 255 syndromes are evaluated and the rest are copies.
+// S_i = r(α^i) by Horner's rule, exactly as poly_eval: r_j is XORed in whole and only the
+// running value's low byte enters the next product. The passes for all i run side by side,
+// one sweep over the word, so that their independent products overlap in the pipeline. The
+// points α^i repeat with period 255: only the first 255 syndromes are evaluated.
 Poly rs_syndromes(int32_t n, int32_t k, const Poly& received) {
     const std::size_t count = checked_size(sub32(n, k));
     if (count > max_result_len) throw std::length_error("vector too long");
-    Poly S(count);
-    for (std::size_t i = 0; i < count; ++i)
-        S[i] = i < 255 ? poly_eval(received, gf_pow[i]) : S[i % 255];
+    const std::size_t distinct = std::min<std::size_t>(count, 255);
+    Poly S(count, 0);
+    for (auto r = received.rbegin(); r != received.rend(); ++r)
+        for (std::size_t i = 0; i < distinct; ++i) S[i] = gf_mul(low_byte(S[i]), gf_pow[i]) ^ *r;
+    for (std::size_t i = distinct; i < count; ++i) S[i] = S[i % 255];
     return S;
 }
 
