@@ -2,7 +2,7 @@
 # One entry point for developers and CI:
 #   scripts/dev.sh main    set up, then decode real words (the example in examples/)
 #   scripts/dev.sh test    set up, then run every test: C++ (plain and ASan+UBSan) and Python
-#   scripts/dev.sh bench   set up, then run the benchmarks
+#   scripts/dev.sh bench   set up, then run the benchmarks (C++, then Python's)
 # Set-up is idempotent: a second run installs and rebuilds nothing that has not changed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -101,6 +101,7 @@ case "$cmd" in
         setup
         cmake_build bench
         for b in build/bench/bench/bench_*; do [ -x "$b" ] && "$b" "$@"; done
+        "$venv/bin/python" -m pytest -q -p no:cacheprovider bench/bench_*.py
         ;;
     *) sed -n '2,6p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
 esac

@@ -1,0 +1,59 @@
+"""wu_decode from Python, per (255, 223) word with 16 random errors, beside reedsolo's decode.
+
+Not part of the tests: run it as `python -m pytest bench/bench_wu_decode.py` (scripts/dev.sh
+bench does). The words come from the tests' own encoder.
+"""
+
+import itertools
+import random
+import sys
+from pathlib import Path
+
+import pytest
+from reedsolo import RSCodec
+
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests"))
+import rs_codec  # noqa: E402
+
+from rsl_engine import wu_decode  # noqa: E402
+
+N, K, ERRORS = 255, 223, 16
+
+
+@pytest.fixture(scope="module")
+def words():
+    rng = random.Random(2024)
+    out = []
+    for _ in range(64):
+        msg, word = rs_codec.random_codeword(N, K, rng)
+        out.append((msg, rs_codec.corrupt(word, rng.sample(range(N), ERRORS), rng)))
+    return out
+
+
+@pytest.fixture(autouse=True)
+def in_tmp_dir(tmp_path, monkeypatch):
+    monkeypatch.chdir(tmp_path)  # wu_decode appends to ./debug.txt
+
+
+def test_wu_decode_255_223_16_errors(benchmark, words):
+    benchmark.group = "decode one (255, 223) word with 16 errors"
+    cycle = itertools.cycle(words)
+
+    def one():
+        msg, received = next(cycle)
+        return wu_decode(N, K, received, 0) == [msg]
+
+    assert all(wu_decode(N, K, received, 0) == [msg] for msg, received in words)
+    assert benchmark(one)
+
+
+def test_reedsolo_255_223_16_errors(benchmark, words):
+    benchmark.group = "decode one (255, 223) word with 16 errors"
+    codec = RSCodec(N - K, nsize=N)
+    cycle = itertools.cycle([(msg, bytearray(reversed(r))) for msg, r in words])
+
+    def one():
+        msg, received = next(cycle)
+        return list(reversed(codec.decode(received)[0])) == msg
+
+    assert benchmark(one)
