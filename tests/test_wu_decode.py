@@ -48,12 +48,12 @@ def test_other_radii_go_on_to_the_list_path_and_keep_the_classical_candidate(t_t
     assert wu_decode(15, 5, FIVE_ERRORS, t_target) == [FIVE_ERRORS_MSG]
 
 
-def test_a_radius_of_5_counts_as_classical_for_an_even_redundancy(in_tmp_dir):
-    # n − k = 10 and 11 both give (n − k + 1) ÷ 2 = 5.
+def test_for_an_odd_redundancy_the_classical_radius_rounds_up(in_tmp_dir):
+    # n − k = 11: (n − k + 1) ÷ 2 = 6 still asks for classical decoding, which corrects 5.
     rng = random.Random(4)
     msg, word = rs_codec.random_codeword(16, 5, rng)
-    assert wu_decode(16, 5, rs_codec.corrupt(word, [0, 3, 6, 9, 12], rng), 5) == [msg]
-    assert trace(in_tmp_dir) == record1(16, 5, 5)
+    assert wu_decode(16, 5, rs_codec.corrupt(word, [0, 3, 6, 9, 12], rng), 6) == [msg]
+    assert trace(in_tmp_dir) == record1(16, 5, 6)
 
 
 @pytest.mark.parametrize("t_target", [0, -1])
