@@ -23,6 +23,7 @@ REGISTRY = [
     ("monomial_list", "Build monomial support list"),
     ("vec_to_Q", "Reconstruct Q polynomial from nullspace vector"),
     ("wu_params", "Compute Wu decoder parameters"),
+    ("recover_from_series", "Recover message candidates from power series"),
     ("wu_decode", "Full Wu list decode over GF(2^8)"),
     ("rs_syndromes", "Compute RS syndromes"),
 ]
@@ -45,6 +46,9 @@ SIGNATURES = {
     "monomial_list": f"monomial_list(arg0: {INT}, arg1: {INT}, arg2: {INT}) -> list[tuple[int, int]]",
     "vec_to_Q": f"vec_to_Q(arg0: {SEQ}, arg1: {PAIRS}, arg2: {INT}) -> list[list[int]]",
     "wu_params": f"wu_params(n: {INT}, k: {INT}, L_Lam: {INT}, L_B: {INT}, t: {INT} = -1) -> dict",
+    "recover_from_series": f"recover_from_series(arg0: {INT}, arg1: {INT}, arg2: {SEQ}, "
+    f"arg3: {SEQ}, arg4: {SEQ}, arg5: {INT}, arg6: {INT}, arg7: {INT}, arg8: {INT}, arg9: {SEQ})"
+    " -> list[list[int]]",
     "wu_decode": f"wu_decode(n: {INT}, k: {INT}, received: {SEQ}, t_target: {INT} = -1)"
     " -> list[list[int]]",
     "rs_syndromes": f"rs_syndromes(arg0: {INT}, arg1: {INT}, arg2: {SEQ}) -> list[int]",

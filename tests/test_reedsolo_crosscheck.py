@@ -4,7 +4,8 @@ reedsolo with prim 0x11d, generator 2 and first consecutive root 0 decodes the s
 writes a word highest power first: its codewords are ours reversed, message first. Within the
 radius ⌊(n − k)/2⌋ both must return the sent message. Beyond it, each disagreement must be
 explained by one of the rules below, where the two decoders are built differently; anything
-else is a bug on one side.
+else is a bug on one side. wu_decode(…, 0) asks for classical decoding, but a word the
+classical attempt cannot correct goes on to the list decoder, which reedsolo does not have.
 """
 
 import random
@@ -12,7 +13,7 @@ import pytest
 from reedsolo import ReedSolomonError, RSCodec
 
 import rs_codec
-from rsl_engine import berlekamp_massey, rs_syndromes, wu_decode
+from rsl_engine import berlekamp_massey, rs_syndromes, wu_decode, wu_params
 
 pytestmark = pytest.mark.usefixtures("in_tmp_dir")
 
@@ -37,8 +38,15 @@ def distance(a, b):
 def explain(n, k, received, ours, peer_error):
     """The rule behind a disagreement beyond the radius, or None."""
     t = (n - k) // 2
-    Lam, _ = berlekamp_massey(rs_syndromes(n, k, received))
+    Lam, B = berlekamp_massey(rs_syndromes(n, k, received))
     L = len(Lam) - 1
+    # The classical attempt failed (so reedsolo fails too) and the list decoder found
+    # codewords beyond t but within its own radius, where a classical decoder cannot look.
+    radius = wu_params(n, k, L, len(B) - 1)["t"]
+    if peer_error is not None and ours and all(
+        t < distance(rs_codec.encode(n, k, c), received) <= radius for c in ours
+    ):
+        return "list path: codewords between t and the list radius, beyond any classical decoder"
     # reedsolo refuses every locator of degree above t before it searches for roots; this
     # decoder takes deg Λ roots from the Chien search and keeps the correction when the
     # corrected word is a codeword: one within deg Λ symbols of the received word.

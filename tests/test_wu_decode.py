@@ -48,6 +48,48 @@ def test_other_radii_go_on_to_the_list_path_and_keep_the_classical_candidate(t_t
     assert wu_decode(15, 5, FIVE_ERRORS, t_target) == [FIVE_ERRORS_MSG]
 
 
+# The codeword of [68, 32, 130, 60, 253] with errors at the six positions 3, 6, 7, 10, 12 and
+# 13: one more than the classical path can correct, and Λ has no roots among the positions.
+SIX_ERRORS = [141, 166, 109, 130, 165, 247, 38, 79, 146, 133, 161, 32, 155, 52, 253]
+SIX_ERRORS_MSG = [68, 32, 130, 60, 253]
+
+
+@pytest.mark.parametrize("t_target", [-1, 0])
+def test_six_errors_are_list_decoded_with_the_whole_trace(in_tmp_dir, t_target):
+    # t_target = 0 asks for classical decoding, but the classical attempt fails.
+    assert wu_decode(15, 5, SIX_ERRORS, t_target) == [SIX_ERRORS_MSG]
+    assert trace(in_tmp_dir) == record1(15, 5, t_target) + (
+        "t=6, L_Lam=5, L_xB=6, ok=1\n"
+        "max_c = 90, nu = 116\n"
+        "rows: 90, max_c: 90, nu: 116, Ns.size(): 26\n"
+        "slist size: 1\n"
+        "Recover called with series: 104 244 67 69 225 \n"
+        "recover_from_series returned 3 cands\n"
+    )
+
+
+def test_the_classical_candidate_found_again_by_the_list_path_is_not_repeated(in_tmp_dir):
+    # The all-zero series stands for λ = 1, β = 0, that is Λ itself: the classical message again.
+    assert wu_decode(15, 5, FIVE_ERRORS) == [FIVE_ERRORS_MSG]
+    assert trace(in_tmp_dir) == record1(15, 5, -1) + (
+        "t=6, L_Lam=5, L_xB=6, ok=1\n"
+        "max_c = 90, nu = 116\n"
+        "rows: 90, max_c: 90, nu: 116, Ns.size(): 30\n"
+        "slist size: 2\n"
+        "Recover called with series: 0 0 0 0 0 \n"
+        "recover_from_series returned 3 cands\n"
+        "Recover called with series: 123 24 248 52 252 \n"
+        "recover_from_series returned 0 cands\n"
+    )
+
+
+def test_a_correction_polynomial_of_too_high_degree_ends_after_record_2(in_tmp_dir):
+    # The codeword of [242, 137, 179, 73, 195] with errors at 0, 4, 5 and 7: deg(x·B) = 7 > t.
+    received = [195, 186, 87, 172, 153, 163, 133, 98, 75, 228, 242, 137, 179, 73, 195]
+    assert wu_decode(15, 5, received) == [[242, 137, 179, 73, 195]]
+    assert trace(in_tmp_dir) == record1(15, 5, -1) + "t=6, L_Lam=4, L_xB=7, ok=1\n"
+
+
 def test_for_an_odd_redundancy_the_classical_radius_rounds_up(in_tmp_dir):
     # n − k = 11: (n − k + 1) ÷ 2 = 6 still asks for classical decoding, which corrects 5.
     rng = random.Random(4)
@@ -93,6 +135,23 @@ def test_words_outside_the_code_limits_decode_without_faults(n, k, received, res
     assert wu_decode(n, k, received, 0) == result
 
 
+@pytest.mark.parametrize(
+    "n, k, received",
+    [
+        (15, 5, SIX_ERRORS[:9]),  # shorter than n − k
+        (15, 5, SIX_ERRORS[:12]),
+        (15, 5, [c + 256 for c in SIX_ERRORS]),
+        (300, 290, [0] * 260 + [1, 5, 7, 9, 11, 13, 200] + [0] * 33),
+        (2**31 - 1, 2**31 - 11, list(range(1, 13))),
+        (-5, -10, [1, 2, 3]),
+        (40, 0, [1] * 40),
+    ],
+)
+def test_words_outside_the_code_limits_on_the_list_path(n, k, received):
+    result = wu_decode(n, k, received, -1)
+    assert isinstance(result, list)
+
+
 def test_an_unwritable_trace_log_changes_nothing(in_tmp_dir):
     (in_tmp_dir / "debug.txt").mkdir()  # cannot be opened as a file, even by root
     assert wu_decode(15, 5, FIVE_ERRORS, 5) == [FIVE_ERRORS_MSG]
@@ -122,3 +181,14 @@ def test_records_of_concurrent_processes_stay_whole_lines(in_tmp_dir):
     lines = trace(in_tmp_dir).splitlines(keepends=True)
     assert sorted(set(lines)) == sorted(record1(n, 5, 0) for n in (15, 150, 1500, 15000))
     assert len(lines) == 4 * 300
+
+
+@pytest.mark.parametrize("k", range(2**31 - 40, 2**31 - 1, 3))
+def test_absurd_code_lengths_end_in_a_list_or_memory_error(k):
+    # Wrapped 32-bit parameters can pass every size test for such n; the kernels' memory caps
+    # then refuse the work instead of the machine running out of memory.
+    received = list(range(1, 20)) + [1] * 19
+    try:
+        assert isinstance(wu_decode(2**31 - 1, k, received, -1), list)
+    except MemoryError:
+        pass

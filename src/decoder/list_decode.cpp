@@ -1,9 +1,177 @@
+// Wu's list-decoding path: parameters, one rational interpolation point per position,
+// interpolation, power-series roots, candidate recovery, and the merge without repeats.
+//
+// Legend: Lam (Λ) and B from Berlekamp–Massey, L_Lam = deg Λ, L_xB = deg(x·B), t the radius,
+// m the multiplicity, Ly/LQ/w the degree bounds of Q(x, y), Ls + 1 the series length,
+// nu the number of monomials, max_c the number of equations, Ns the nullspace basis.
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "common/checked.hpp"
 #include "decoder/decoder.hpp"
+#include "decoder/params.hpp"
+#include "decoder/recover.hpp"
+#include "gf/gf.hpp"
+#include "interp/interp.hpp"
+#include "roots/roots.hpp"
 
 namespace rsl {
+namespace {
 
-// Wu's interpolation and root-finding path is not built yet: it comes up empty, which gives
-// the fallback result.
-std::vector<Poly> wu_list_decode(const DecodeContext& ctx) { return fallback_result(ctx); }
+constexpr int32_t max_equations = 2000;  // largest max_c interpolated
+constexpr int32_t max_unknowns = 2000;   // largest nu interpolated
+constexpr std::size_t max_vectors = 10;  // nullspace vectors tried
+constexpr int32_t hensel_roots = 64;
+constexpr int32_t rr_branches = 256;
+
+// 1–2. The parameters at t_target; when they cannot make the interpolation solvable, those at
+// the Guruswami–Sudan radius n − √((k − 1)·n). ok is the first computation's verdict.
+std::optional<WuParams> list_params(const DecodeContext& ctx, bool& ok) {
+    const WuParams P = wu_params(ctx.n, ctx.k, ctx.L_Lam, ctx.L_B, ctx.t_target);
+    ok = P.ok;
+    if (P.ok) return P;
+    const double s = std::sqrt(double(sub32(ctx.k, 1)) * double(ctx.n));
+    const int32_t t_alt = to_int32(std::floor(double(ctx.n) - s - 1e-9));
+    const WuParams P2 = wu_params(ctx.n, ctx.k, ctx.L_Lam, ctx.L_B, t_alt);
+    if (!P2.ok) return std::nullopt;
+    return P2;
+}
+
+struct Points {
+    Poly xs, ys;
+    std::vector<bool> at_infinity;
+};
+
+// v(x) by Horner's rule from the top coefficient.
+uint8_t horner(const Poly& p, uint8_t x) {
+    uint8_t v = 0;
+    for (auto c = p.rbegin(); c != p.rend(); ++c) v = gf_mul(v, x) ^ low_byte(*c);
+    return v;
+}
+
+// 5. Position p gives the point x = α^(−p), y = Λ(x) / (x·B(x)), at infinity where x·B(x) = 0.
+// Past 255 positions the points repeat with period 255.
+Points interpolation_points(const DecodeContext& ctx) {
+    Points pts;
+    for (int32_t p = 0; p < ctx.n; ++p) {
+        const uint8_t x = gf_inv_pow[static_cast<std::size_t>(p % 255)];
+        const uint8_t lambda = horner(ctx.Lam, x);
+        const uint8_t d = gf_mul(x, horner(ctx.B, x));
+        pts.xs.push_back(x);
+        pts.at_infinity.push_back(d == 0);
+        if (d == 0 || lambda == 0) {
+            pts.ys.push_back(0);
+        } else {
+            pts.ys.push_back(gf_exp[(gf_log[lambda] - gf_log[d] + 255) % 255]);
+        }
+    }
+    return pts;
+}
+
+// A wrapped max_c can pass the limit for an absurd n; the matrix of those points would still be
+// far beyond what build_interp accepts, so refuse it before the n points are made.
+void check_points_needed(int32_t n, int32_t m, std::size_t nu) {
+    const __int128 rows = __int128{m} * (__int128{m} + 1) / 2 * std::max(n, 0);
+    if (rows * __int128(std::max<std::size_t>(nu, 32)) > max_entries) throw std::bad_alloc();
+}
+
+// 8. The nullspace of the interpolation matrix without its zero rows; record 4.
+Matrix interpolate(const Points& pts, const WuParams& P, const MonomialList& monomials,
+                   int32_t max_c) {
+    Matrix M = build_interp(pts.xs, pts.ys, pts.at_infinity, P.m, monomials, P.Ly);
+    const std::size_t rows = M.size();
+    std::erase_if(M, [](const Poly& row) {
+        return std::all_of(row.begin(), row.end(), [](int32_t v) { return v == 0; });
+    });
+    Matrix Ns = nullspace(M);
+    trace_append("rows: " + std::to_string(rows) + ", max_c: " + std::to_string(max_c) +
+                 ", nu: " + std::to_string(monomials.size()) +
+                 ", Ns.size(): " + std::to_string(Ns.size()) + "\n");
+    return Ns;
+}
+
+// 10.2. Hensel lifting, or the Roth–Ruckenstein search when it finds nothing.
+std::vector<Poly> series_roots(const BiPoly& Q, int32_t K) {
+    std::vector<Poly> S = hensel_series(Q, K, hensel_roots);
+    if (S.empty()) S = rr_series(Q, K, rr_branches);
+    return S;
+}
+
+// 10.3–10.4. The candidates of every series, with records 5 to 7. The log is closed after each
+// record 6, so all written so far is in the file while recovery runs: groups [5, 6], [7, 6], …,
+// [7], or [5] alone.
+std::vector<Poly> recover_all(const DecodeContext& ctx, const std::vector<Poly>& series,
+                              int32_t t, int32_t L_xB) {
+    std::vector<Poly> found;
+    std::string group = "slist size: " + std::to_string(series.size()) + "\n";
+    for (const Poly& s : series) {
+        group += "Recover called with series: ";
+        for (const int32_t c : s) group += std::to_string(c) + " ";
+        trace_append(group + "\n");
+        const auto cands = recover_from_series(ctx.n, ctx.k, s, ctx.Lam, ctx.B, ctx.L_Lam, L_xB,
+                                               t, 0, ctx.received);
+        group = "recover_from_series returned " + std::to_string(cands.size()) + " cands\n";
+        found.insert(found.end(), cands.begin(), cands.end());
+    }
+    trace_append(group);
+    return found;
+}
+
+// 12. Every candidate cut or zero-filled to k entries, each kept the first time it is met.
+std::vector<Poly> without_repeats(const std::vector<Poly>& candidates, int32_t k) {
+    const std::size_t len = checked_alloc(k);  // k < 0: "vector too long"
+    std::set<Poly> seen;
+    std::vector<Poly> result;
+    for (const Poly& c : candidates) {
+        Poly c2 = c;
+        c2.resize(len, 0);
+        if (seen.insert(c2).second) result.push_back(std::move(c2));
+    }
+    return result;
+}
+
+}  // namespace
+
+std::vector<Poly> wu_list_decode(const DecodeContext& ctx) {
+    // 1–4. Parameters, record 2, and the degrees Λ and x·B must not exceed the radius.
+    bool ok = false;
+    const std::optional<WuParams> P = list_params(ctx, ok);
+    if (!P) return fallback_result(ctx);
+    const int32_t t = P->t;
+    const int32_t L_xB = add32(ctx.L_B, 1);
+    trace_append("t=" + std::to_string(t) + ", L_Lam=" + std::to_string(ctx.L_Lam) +
+                 ", L_xB=" + std::to_string(L_xB) + ", ok=" + std::to_string(int{ok}) + "\n");
+    if (ctx.L_Lam > t || L_xB > t) return fallback_result(ctx);
+
+    // 6–7. Support of Q and the size of the system, record 3; the points only once it is
+    // small enough to interpolate.
+    const MonomialList monomials = monomial_list(P->Ly, P->LQ, P->w);
+    const int32_t max_c = div32(mul32(mul32(P->m, add32(P->m, 1)), ctx.n), 2);
+    trace_append("max_c = " + std::to_string(max_c) + ", nu = " +
+                 std::to_string(monomials.size()) + "\n");
+    if (max_c > max_equations || monomials.size() > std::size_t{max_unknowns})
+        return fallback_result(ctx);
+    check_points_needed(ctx.n, P->m, monomials.size());
+
+    // 5, 8–9. Points, matrix, nullspace.
+    const Matrix Ns = interpolate(interpolation_points(ctx), *P, monomials, max_c);
+    if (Ns.empty()) return fallback_result(ctx);
+
+    // 10. Roots and candidates of each Q in turn, up to the first Q that yields any.
+    const int32_t K = add32(P->Ls, 1);
+    std::vector<Poly> candidates;
+    for (std::size_t i = 0; i < std::min(Ns.size(), max_vectors) && candidates.empty(); ++i) {
+        const BiPoly Q = vec_to_Q(Ns[i], monomials, P->Ly);
+        candidates = recover_all(ctx, series_roots(Q, K), t, L_xB);
+    }
+
+    // 11–13. The classical candidate last, then every candidate k long and once only.
+    if (ctx.classical) candidates.push_back(*ctx.classical);
+    return without_repeats(candidates, ctx.k);
+}
 
 }  // namespace rsl

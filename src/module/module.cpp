@@ -5,6 +5,7 @@
 
 #include "decoder/params.hpp"
 #include "decoder/decoder.hpp"
+#include "decoder/recover.hpp"
 #include "gf/gf.hpp"
 #include "interp/interp.hpp"
 #include "poly/classical.hpp"
@@ -55,6 +56,8 @@ PYBIND11_MODULE(rsl_engine, m) {
         },
         "Compute Wu decoder parameters", py::arg("n"), py::arg("k"), py::arg("L_Lam"),
         py::arg("L_B"), py::arg("t") = -1);
+    m.def("recover_from_series", &rsl::recover_from_series,
+          "Recover message candidates from power series");
     m.def("wu_decode", &rsl::wu_decode, "Full Wu list decode over GF(2^8)", py::arg("n"),
           py::arg("k"), py::arg("received"), py::arg("t_target") = -1);
     m.def("rs_syndromes", &rsl::rs_syndromes, "Compute RS syndromes");

@@ -1,0 +1,88 @@
+// Candidate recovery. Legend: s the series (L coefficients), Lam (Λ), B, xB = x·B, (λ, β) a
+// pair standing for β/λ, Lam2 (Λ′) = Λ·λ + x·B·β the corrected error locator.
+#include <algorithm>
+
+#include "common/checked.hpp"
+#include "decoder/recover.hpp"
+#include "gf/gf.hpp"
+#include "poly/classical.hpp"
+
+namespace rsl {
+namespace {
+
+Poly head(const Poly& p, int64_t count) {
+    const auto len = static_cast<std::size_t>(std::clamp<int64_t>(count, 0, std::ssize(p)));
+    return Poly(p.begin(), p.begin() + static_cast<std::ptrdiff_t>(len));
+}
+
+// β = (s mod x^w)·λ mod x^w: the numerator that makes β/λ agree with s below x^w.
+Poly numerator(const Poly& s, const Poly& lambda, int64_t w) {
+    return poly_trim(head(poly_mul(head(s, w), lambda), w));
+}
+
+// The window pair: λ from the 2(t − L_Lam) coefficients after the first w1 = t − L_xB + 1,
+// which a numerator of degree <= t − L_xB cannot reach.
+void add_window_pair(const Poly& s, int32_t L_Lam, int32_t L_xB, int32_t t,
+                     std::vector<FractionPair>& pairs) {
+    const int32_t w1 = std::max(0, add32(sub32(t, L_xB), 1));
+    const int32_t u = mul32(2, sub32(t, L_Lam));
+    // In 64 bits: a wrapped w1 + u would pass the test and read past the series.
+    if (u <= 0 || int64_t{w1} + u > std::ssize(s)) return;
+    const Poly window(s.begin() + w1, s.begin() + w1 + u);
+    Poly lambda = berlekamp_massey(window).first;
+    Poly beta = numerator(s, lambda, w1);
+    pairs.push_back({std::move(lambda), std::move(beta)});
+}
+
+// The whole-series pair: the shortest recurrence of all of s as λ.
+void add_series_pair(const Poly& s, std::vector<FractionPair>& pairs) {
+    Poly lambda = berlekamp_massey(s).first;
+    const int64_t w2 = std::max(1, poly_deg(lambda) + 1);
+    Poly beta = numerator(s, lambda, w2);
+    pairs.push_back({std::move(lambda), std::move(beta)});
+}
+
+// The positions that Λ′ names, when they are exactly deg Λ′ <= t of them; else nothing.
+Poly error_positions(const Poly& Lam2, int32_t n, int32_t t) {
+    const int32_t D = poly_deg(Lam2);
+    // Positions repeat with period 255: past 255·(D + 1) of them a root already occurs more
+    // than D times, so the count cannot come back to D; searching further only builds a list.
+    const auto n_searched = static_cast<int32_t>(std::min<int64_t>(n, 255 * (int64_t{D} + 1)));
+    Poly positions = chien_search(Lam2, n_searched);
+    const auto count = std::ssize(positions);
+    if (count == 0 || count != D || count > t) return {};
+    return positions;
+}
+
+}  // namespace
+
+std::vector<Poly> recover_from_series(int32_t n, int32_t k, const Poly& s_in, const Poly& Lam_in,
+                                      const Poly& B_in, int32_t L_Lam, int32_t L_xB, int32_t t,
+                                      int32_t /*unused*/, const Poly& received) {
+    // Bytes only: every division below is then by an invertible leading coefficient.
+    Poly s(s_in.size());
+    std::transform(s_in.begin(), s_in.end(), s.begin(), low_byte);
+    const Poly Lam = poly_low_bytes(Lam_in);
+    Poly xB = poly_low_bytes(B_in);
+    xB.insert(xB.begin(), 0);
+
+    std::vector<FractionPair> pairs;
+    add_window_pair(s, L_Lam, L_xB, t, pairs);
+    add_series_pair(s, pairs);
+    for (auto& pair : pade_pairs(s, std::max(1, sub32(t, L_xB)), std::max(1, sub32(t, L_Lam))))
+        pairs.push_back(std::move(pair));
+
+    std::vector<Poly> messages;
+    for (const auto& [lambda, beta] : pairs) {
+        Poly Lam2 = poly_add(poly_mul(Lam, lambda), poly_mul(xB, beta));
+        if (poly_is_zero(Lam2)) continue;
+        if (Lam2[0] != 0) Lam2 = poly_scale(Lam2, gf_inv(low_byte(Lam2[0])));  // same roots
+        const Poly positions = error_positions(Lam2, n, t);
+        if (positions.empty()) continue;
+        Poly msg = correct_at_positions(n, k, positions, received);
+        if (!msg.empty()) messages.push_back(std::move(msg));
+    }
+    return messages;
+}
+
+}  // namespace rsl

@@ -1,0 +1,37 @@
+// Candidate recovery: from a power-series root y(x) of Q(x, y) to message candidates.
+//
+// A root is the expansion of β(x)/λ(x), and Λ′ = Λ·λ + x·B·β is then the error locator of the
+// word. Legend: s the series, Lam (Λ) and B from Berlekamp–Massey, L_Lam = deg Λ,
+// L_xB = deg(x·B), t the decoding radius, (λ, β) a FractionPair.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "poly/poly.hpp"
+
+namespace rsl {
+
+// β/λ, both in normal form.
+struct FractionPair {
+    Poly lambda;  // denominator
+    Poly beta;    // numerator
+};
+
+// p with every coefficient reduced to its low byte, trimmed.
+Poly poly_low_bytes(const Poly& p);
+
+// Padé approximants of s by the extended Euclidean algorithm on x^(deg s + 1) and s: the pair
+// ([1], s) when deg s <= b, then the first remainder of degree <= b if its cofactor has degree
+// <= a and is coprime with it. At most two pairs; s takes part by its low bytes.
+std::vector<FractionPair> pade_pairs(const Poly& s, int32_t a, int32_t b);
+
+// The messages that the pairs derived from s (window, whole series, Padé) give through
+// Λ′ = Λ·λ + x·B·β, each kept when Λ′ has deg Λ′ <= t distinct roots among the n positions
+// and the word corrected there is a codeword. Repeats are kept. s, Λ and B take part by their
+// low bytes; `unused` is accepted and ignored.
+std::vector<Poly> recover_from_series(int32_t n, int32_t k, const Poly& s, const Poly& Lam,
+                                      const Poly& B, int32_t L_Lam, int32_t L_xB, int32_t t,
+                                      int32_t unused, const Poly& received);
+
+}  // namespace rsl
