@@ -61,9 +61,9 @@ def radius(n: int, k: int) -> int:
     return wu_params(n, k, 0, 0)["t"]
 
 
-def success_table(n: int, k: int, words_per_t: int, seed: int = 1):
+def success_table(n: int, k: int, words_per_t: int, seed: int = 1, t_from: int = 0):
     """Rows (t, fraction of words whose message is in the list, mean list size) for t errors,
-    t from ⌊(n − k)/2⌋ + 1 up to the radius. wu_decode writes its trace to a scratch directory.
+    t from t_from up to the radius, decoded with t_target = −1. The trace goes to a scratch directory.
     """
     rng = random.Random(seed)
     rows = []
@@ -71,7 +71,7 @@ def success_table(n: int, k: int, words_per_t: int, seed: int = 1):
     with tempfile.TemporaryDirectory() as tmp:
         os.chdir(tmp)
         try:
-            for t in range((n - k) // 2 + 1, radius(n, k) + 1):
+            for t in range(t_from, radius(n, k) + 1):
                 hits = sizes = 0
                 for _ in range(words_per_t):
                     msg, received = noisy_word(n, k, t, rng)

@@ -1,0 +1,30 @@
+"""The list decoder's success table: for each code and each number of errors t from the
+classical radius ⌊(n − k)/2⌋ up to the list radius, the fraction of random words whose sent
+message is in the list and the mean list size (Markdown, as in the README).
+
+    .venv/bin/python examples/list_decoding_table.py [words per t, default 200]
+"""
+
+import sys
+import time
+
+from rs_words import radius, success_table
+
+CODES = [(15, 3), (15, 5), (15, 7), (31, 11), (31, 15), (63, 31)]
+
+
+def main() -> None:
+    words = int(sys.argv[1]) if len(sys.argv) > 1 else 200
+    print(f"{words} random words per row, decoded with t_target = -1\n")
+    print("| (n, k) | classical radius | list radius | errors t | message in list | mean list size |")
+    print("|---|---|---|---|---|---|")
+    for n, k in CODES:
+        start = time.perf_counter()
+        classical = (n - k) // 2
+        for t, frac, size in success_table(n, k, words, seed=n * 1000 + k, t_from=classical):
+            print(f"| ({n}, {k}) | {classical} | {radius(n, k)} | {t} | {frac:.3f} | {size:.3f} |")
+        print(f"({n}, {k}): {time.perf_counter() - start:.1f} s", file=sys.stderr)
+
+
+if __name__ == "__main__":
+    main()
