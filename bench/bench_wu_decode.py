@@ -1,4 +1,6 @@
-"""wu_decode from Python, per (255, 223) word with 16 random errors, beside reedsolo's decode.
+"""wu_decode from Python, per (255, 223) word with 16 random errors, beside reedsolo's decode;
+and per word on the list-decoding path, beyond the classical radius, up to the largest
+interpolation problems the decoder accepts ((71, 30): 1988 × 1995, (199, 130): 1990 × 1992).
 
 Not part of the tests: run it as `python -m pytest bench/bench_wu_decode.py` (scripts/dev.sh
 bench does). The words come from the tests' own encoder.
@@ -57,3 +59,24 @@ def test_reedsolo_255_223_16_errors(benchmark, words):
         return list(reversed(codec.decode(received)[0])) == msg
 
     assert benchmark(one)
+
+
+# (n, k, errors, words, rounds): the two largest cost seconds per word, so they run few rounds.
+LIST_PATH = [(15, 5, 6, 32, 50), (31, 11, 12, 32, 20), (71, 30, 25, 2, 2), (199, 130, 38, 2, 2)]
+
+
+@pytest.mark.parametrize("n, k, errors, count, rounds", LIST_PATH)
+def test_wu_decode_list_path(benchmark, n, k, errors, count, rounds):
+    benchmark.group = "decode one word beyond the classical radius (list path)"
+    rng = random.Random(n * 1000 + k)
+    cases = []
+    for _ in range(count):
+        msg, word = rs_codec.random_codeword(n, k, rng)
+        cases.append((msg, rs_codec.corrupt(word, rng.sample(range(n), errors), rng)))
+    cycle = itertools.cycle(cases)
+
+    def one():
+        msg, received = next(cycle)
+        return msg in wu_decode(n, k, received, -1)
+
+    assert benchmark.pedantic(one, rounds=rounds, iterations=1, warmup_rounds=0)

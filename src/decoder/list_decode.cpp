@@ -13,7 +13,7 @@
 
 #include "common/checked.hpp"
 #include "decoder/decoder.hpp"
-#include "decoder/params.hpp"
+#include "decoder/list_stages.hpp"
 #include "decoder/recover.hpp"
 #include "gf/gf.hpp"
 #include "interp/interp.hpp"
@@ -28,48 +28,11 @@ constexpr std::size_t max_vectors = 10;  // nullspace vectors tried
 constexpr int32_t hensel_roots = 64;
 constexpr int32_t rr_branches = 256;
 
-// 1–2. The parameters at t_target; when they cannot make the interpolation solvable, those at
-// the Guruswami–Sudan radius n − √((k − 1)·n). ok is the first computation's verdict.
-std::optional<WuParams> list_params(const DecodeContext& ctx, bool& ok) {
-    const WuParams P = wu_params(ctx.n, ctx.k, ctx.L_Lam, ctx.L_B, ctx.t_target);
-    ok = P.ok;
-    if (P.ok) return P;
-    const double s = std::sqrt(double(sub32(ctx.k, 1)) * double(ctx.n));
-    const int32_t t_alt = to_int32(std::floor(double(ctx.n) - s - 1e-9));
-    const WuParams P2 = wu_params(ctx.n, ctx.k, ctx.L_Lam, ctx.L_B, t_alt);
-    if (!P2.ok) return std::nullopt;
-    return P2;
-}
-
-struct Points {
-    Poly xs, ys;
-    std::vector<bool> at_infinity;
-};
-
 // v(x) by Horner's rule from the top coefficient.
 uint8_t horner(const Poly& p, uint8_t x) {
     uint8_t v = 0;
     for (auto c = p.rbegin(); c != p.rend(); ++c) v = gf_mul(v, x) ^ low_byte(*c);
     return v;
-}
-
-// 5. Position p gives the point x = α^(−p), y = Λ(x) / (x·B(x)), at infinity where x·B(x) = 0.
-// Past 255 positions the points repeat with period 255.
-Points interpolation_points(const DecodeContext& ctx) {
-    Points pts;
-    for (int32_t p = 0; p < ctx.n; ++p) {
-        const uint8_t x = gf_inv_pow[static_cast<std::size_t>(p % 255)];
-        const uint8_t lambda = horner(ctx.Lam, x);
-        const uint8_t d = gf_mul(x, horner(ctx.B, x));
-        pts.xs.push_back(x);
-        pts.at_infinity.push_back(d == 0);
-        if (d == 0 || lambda == 0) {
-            pts.ys.push_back(0);
-        } else {
-            pts.ys.push_back(gf_exp[(gf_log[lambda] - gf_log[d] + 255) % 255]);
-        }
-    }
-    return pts;
 }
 
 // A wrapped max_c can pass the limit for an absurd n; the matrix of those points would still be
@@ -92,13 +55,6 @@ Matrix interpolate(const Points& pts, const WuParams& P, const MonomialList& mon
                  ", nu: " + std::to_string(monomials.size()) +
                  ", Ns.size(): " + std::to_string(Ns.size()) + "\n");
     return Ns;
-}
-
-// 10.2. Hensel lifting, or the Roth–Ruckenstein search when it finds nothing.
-std::vector<Poly> series_roots(const BiPoly& Q, int32_t K) {
-    std::vector<Poly> S = hensel_series(Q, K, hensel_roots);
-    if (S.empty()) S = rr_series(Q, K, rr_branches);
-    return S;
 }
 
 // 10.3–10.4. The candidates of every series, with records 5 to 7. The log is closed after each
@@ -135,6 +91,40 @@ std::vector<Poly> without_repeats(const std::vector<Poly>& candidates, int32_t k
 }
 
 }  // namespace
+
+std::optional<WuParams> list_params(const DecodeContext& ctx, bool& ok) {
+    const WuParams P = wu_params(ctx.n, ctx.k, ctx.L_Lam, ctx.L_B, ctx.t_target);
+    ok = P.ok;
+    if (P.ok) return P;
+    const double s = std::sqrt(double(sub32(ctx.k, 1)) * double(ctx.n));
+    const int32_t t_alt = to_int32(std::floor(double(ctx.n) - s - 1e-9));
+    const WuParams P2 = wu_params(ctx.n, ctx.k, ctx.L_Lam, ctx.L_B, t_alt);
+    if (!P2.ok) return std::nullopt;
+    return P2;
+}
+
+Points interpolation_points(const DecodeContext& ctx) {
+    Points pts;
+    for (int32_t p = 0; p < ctx.n; ++p) {
+        const uint8_t x = gf_inv_pow[static_cast<std::size_t>(p % 255)];
+        const uint8_t lambda = horner(ctx.Lam, x);
+        const uint8_t d = gf_mul(x, horner(ctx.B, x));
+        pts.xs.push_back(x);
+        pts.at_infinity.push_back(d == 0);
+        if (d == 0 || lambda == 0) {
+            pts.ys.push_back(0);
+        } else {
+            pts.ys.push_back(gf_exp[(gf_log[lambda] - gf_log[d] + 255) % 255]);
+        }
+    }
+    return pts;
+}
+
+std::vector<Poly> series_roots(const BiPoly& Q, int32_t K) {
+    std::vector<Poly> S = hensel_series(Q, K, hensel_roots);
+    if (S.empty()) S = rr_series(Q, K, rr_branches);
+    return S;
+}
 
 std::vector<Poly> wu_list_decode(const DecodeContext& ctx) {
     // 1–4. Parameters, record 2, and the degrees Λ and x·B must not exceed the radius.
