@@ -1,10 +1,12 @@
 // Padé pairs of candidate recovery, and the list path's guard against absurd code lengths.
 #include <gtest/gtest.h>
+#include <stdlib.h>  // mkdtemp
 
 #include <filesystem>
-#include <new>
 #include <iterator>
+#include <new>
 #include <random>
+#include <string>
 
 #include "decoder/decoder.hpp"
 #include "decoder/recover.hpp"
@@ -82,13 +84,17 @@ TEST(PadePairs, EveryPairApproximatesTheSeries) {
 // through with a handful of monomials; the n points it would need must be refused, not built.
 TEST(ListDecode, AWrappedEquationCountDoesNotBuildAbsurdlyManyPoints) {
     gf_init_tables();
+    // The decode appends to ./debug.txt: run it in a directory of its own.
     const auto here = std::filesystem::current_path();
-    std::filesystem::current_path(std::filesystem::temp_directory_path());  // debug.txt
+    std::string dir = (std::filesystem::temp_directory_path() / "rsl_test_XXXXXX").string();
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    std::filesystem::current_path(dir);
     DecodeContext ctx{.n = 1755354050, .k = 1755354039, .received = {1, 2, 3}, .t_target = -1,
                       .Lam = {1, 1, 1, 1, 1, 1}, .B = {1}, .L_Lam = 5, .L_B = 0,
                       .classical = std::nullopt};
     EXPECT_THROW(wu_list_decode(ctx), std::bad_alloc);
     std::filesystem::current_path(here);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
