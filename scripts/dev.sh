@@ -62,7 +62,7 @@ setup() {
 # Rebuild and reinstall the extension only when its sources changed since the last install.
 install_module() {
     local stamp=$venv/.module-installed
-    if [ -f "$stamp" ] && [ -z "$(find src CMakeLists.txt pyproject.toml -newer "$stamp" -print -quit)" ]; then
+    if [ -f "$stamp" ] && [ -z "$(find src python CMakeLists.txt pyproject.toml -newer "$stamp" -print -quit)" ]; then
         return
     fi
     say "building and installing the rsl_engine module"

@@ -1,0 +1,29 @@
+"""rsl: encode, corrupt and list decode Reed–Solomon words over GF(2^8) with rsl_engine.
+
+rsl_engine is the native decoder (`wu_decode` and its kernels); this package adds what a
+study of it needs: a systematic encoder in the decoder's layout (`encode`), an error channel
+(`add_errors`, `noisy_word`), success tables (`simulate`) and the command line
+(`python -m rsl decode | simulate`).
+
+>>> import random
+>>> from rsl import encode, add_errors, trace_dir
+>>> from rsl_engine import wu_decode
+>>> received = add_errors(encode(15, 5, [1, 2, 3, 4, 5]), 6, random.Random(0))
+>>> with trace_dir():  # wu_decode appends to ./debug.txt
+...     wu_decode(15, 5, received)
+[[1, 2, 3, 4, 5]]
+"""
+
+from .codec import add_errors, encode, noisy_word
+from .simulation import Row, classical_radius, list_radius, simulate, trace_dir
+
+__all__ = [
+    "Row",
+    "add_errors",
+    "classical_radius",
+    "encode",
+    "list_radius",
+    "noisy_word",
+    "simulate",
+    "trace_dir",
+]

@@ -1,0 +1,63 @@
+"""rsl.codec: the package's encoder against the tests' own and reedsolo, and the error channel."""
+
+import random
+
+import pytest
+from reedsolo import RSCodec
+
+import rs_codec
+from rsl import add_errors, encode, noisy_word
+from rsl_engine import rs_syndromes, wu_decode
+
+CODES = [(7, 3), (15, 5), (31, 11), (63, 31), (255, 223), (10, 10), (5, 1)]
+
+
+@pytest.mark.parametrize("n, k", CODES)
+def test_encode_matches_the_reference_encoder_and_reedsolo(n, k):
+    rng = random.Random(n * 256 + k)
+    # reedsolo writes words highest power first: its codeword is ours reversed.
+    peer = RSCodec(n - k, nsize=n, fcr=0, prim=0x11D, generator=2) if n > k else None
+    for _ in range(5):
+        msg = [rng.randrange(256) for _ in range(k)]
+        word = encode(n, k, msg)
+        assert word == rs_codec.encode(n, k, msg)
+        assert word[n - k:] == msg
+        assert rs_syndromes(n, k, word) == [0] * (n - k)
+        if peer is not None:
+            assert word == list(reversed(peer.encode(bytearray(reversed(msg)))))
+
+
+@pytest.mark.usefixtures("in_tmp_dir")
+@pytest.mark.parametrize("n, k, t", [(15, 5, 5), (15, 5, 6), (31, 11, 12), (63, 31, 17)])
+def test_the_decoder_returns_the_message_of_a_noisy_codeword(n, k, t):
+    rng = random.Random(t)
+    for _ in range(3):
+        msg, received = noisy_word(n, k, t, rng)
+        assert msg in wu_decode(n, k, received)
+
+
+@pytest.mark.parametrize("t", [0, 1, 7, 15])
+def test_the_channel_adds_exactly_t_nonzero_errors(t):
+    word = encode(15, 5, [9, 8, 7, 6, 5])
+    for seed in range(20):
+        noisy = add_errors(word, t, random.Random(seed))
+        assert sum(a != b for a, b in zip(word, noisy)) == t  # distinct positions, e ≠ 0
+    assert add_errors(word, t, random.Random(3)) == add_errors(word, t, random.Random(3))
+    assert word == encode(15, 5, [9, 8, 7, 6, 5])  # the input is not touched
+
+
+@pytest.mark.parametrize(
+    "call, message",
+    [
+        (lambda: encode(15, 5, [1, 2, 3]), r"the message has 3 symbols, the code takes k=5"),
+        (lambda: encode(15, 5, [1, 2, 3, 4, 256]), r"message symbols are field elements 0\.\.255"),
+        (lambda: encode(256, 5, [0] * 5), r"need 1 <= k <= n <= 255, got n=256, k=5"),
+        (lambda: encode(5, 6, [0] * 6), r"need 1 <= k <= n <= 255, got n=5, k=6"),
+        (lambda: encode(5, 0, []), r"need 1 <= k <= n <= 255, got n=5, k=0"),
+        (lambda: add_errors([0] * 4, 5, random.Random(0)), r"cannot put 5 errors in a word of 4"),
+        (lambda: add_errors([0] * 4, -1, random.Random(0)), r"cannot put -1 errors"),
+    ],
+)
+def test_bad_codes_messages_and_error_counts_are_refused(call, message):
+    with pytest.raises(ValueError, match=message):
+        call()
