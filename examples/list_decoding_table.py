@@ -8,7 +8,7 @@ message is in the list and the mean list size (Markdown, as in the README).
 import sys
 import time
 
-from rs_words import radius, success_table
+from rsl import classical_radius, list_radius, simulate, trace_dir
 
 CODES = [(15, 3), (15, 5), (15, 7), (31, 11), (31, 15), (63, 31)]
 
@@ -20,9 +20,11 @@ def main() -> None:
     print("|---|---|---|---|---|---|")
     for n, k in CODES:
         start = time.perf_counter()
-        classical = (n - k) // 2
-        for t, frac, size in success_table(n, k, words, seed=n * 1000 + k, t_from=classical):
-            print(f"| ({n}, {k}) | {classical} | {radius(n, k)} | {t} | {frac:.3f} | {size:.3f} |")
+        t0, tl = classical_radius(n, k), list_radius(n, k)
+        with trace_dir():
+            rows = simulate(n, k, range(t0 + 1, tl + 1), words, seed=n * 1000 + k)
+        for r in rows:
+            print(f"| ({n}, {k}) | {t0} | {tl} | {r.errors} | {r.success:.3f} | {r.mean_list:.3f} |")
         print(f"({n}, {k}): {time.perf_counter() - start:.1f} s", file=sys.stderr)
 
 

@@ -14,6 +14,7 @@ import pytest
 import rsl
 import rsl_engine
 
+README = Path(__file__).resolve().parent.parent / "README.md"
 STUB = Path(rsl.__file__).parent.parent / "rsl_engine-stubs" / "__init__.pyi"
 MODULES = ["rsl", "rsl.codec", "rsl.simulation", "rsl.plot", "rsl.cli"]
 
@@ -125,3 +126,12 @@ def test_every_public_function_has_an_example_that_runs(name):
     assert result.failed == 0
     assert result.attempted > 0
 
+
+@pytest.mark.usefixtures("in_tmp_dir")
+def test_the_readme_quick_start_runs():
+    blocks = re.findall(r"^```python\n(.*?)^```", README.read_text(), re.M | re.S)
+    assert blocks
+    runner = doctest.DocTestRunner(optionflags=doctest.ELLIPSIS)
+    for block in blocks:
+        runner.run(doctest.DocTestParser().get_doctest(block, {}, "README", str(README), 0))
+    assert runner.summarize(verbose=False).failed == 0
