@@ -65,6 +65,7 @@ def test_decode_from_stdin_with_a_trace_dir_and_a_classical_radius(in_tmp_dir, c
         (["simulate", "-n", "15", "-k", "16"], "", "need 1 <= k <= n <= 255, got n=15, k=16"),
         (["simulate", "--errors", "30-32"], "", r"error counts must lie in 0\.\.n = 0\.\.31"),
         (["simulate", "--words", "0"], "", "need at least one word per error count, got 0"),
+        (["simulate", "--plot", "no/such/dir/x.png"], "", "--plot: there is no directory .*/no/such/dir"),
     ],
 )
 def test_bad_input_is_one_line_of_error_and_status_2(capsys, monkeypatch, argv, stdin, message):

@@ -185,6 +185,9 @@ def _simulate(args: argparse.Namespace, out: TextIO) -> None:
     if plot is not None:
         from .plot import MISSING
 
+        if not plot.parent.is_dir():
+            raise ValueError(f"--plot: there is no directory {plot.parent}")
+
         try:
             import matplotlib  # noqa: F401  # fail before the long run, not after it
         except ImportError:
