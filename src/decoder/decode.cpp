@@ -12,7 +12,7 @@ namespace {
 
 // Up to deg Λ errors at the roots of Λ among the n positions; nothing when the roots do not
 // account for the whole degree or the corrected word is not a codeword.
-std::optional<Poly> classical_candidate(const DecodeContext& ctx) {
+std::optional<Poly> classical_candidate(const DecodeContext& ctx, const Poly& S) {
     if (ctx.L_Lam < 1) return std::nullopt;
     // Past 255·(L_Lam + 1) positions every root repeats more than L_Lam times, so searching
     // further cannot change the outcome; it would only build a huge list when n is absurd.
@@ -20,7 +20,7 @@ std::optional<Poly> classical_candidate(const DecodeContext& ctx) {
     const auto n = static_cast<int32_t>(std::min<int64_t>(ctx.n, enough));
     const Poly positions = chien_search(ctx.Lam, n);
     if (positions.size() != static_cast<std::size_t>(ctx.L_Lam)) return std::nullopt;
-    Poly msg = correct_at_positions(ctx.n, ctx.k, positions, ctx.received);
+    Poly msg = correct_at_positions(ctx.n, ctx.k, positions, ctx.received, S);
     if (msg.empty()) return std::nullopt;
     return msg;
 }
@@ -48,7 +48,7 @@ std::vector<Poly> wu_decode(int32_t n, int32_t k, const Poly& received, int32_t 
     ctx.L_B = poly_deg(ctx.B);
 
     // 3. Classical attempt; alone it answers a caller who asked for a classical radius.
-    ctx.classical = classical_candidate(ctx);
+    ctx.classical = classical_candidate(ctx, S);
     const int32_t classical_radius = add32(sub32(n, k), 1) / 2;
     if (ctx.classical && 0 <= t_target && t_target <= classical_radius) return {*ctx.classical};
 

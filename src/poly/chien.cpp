@@ -1,7 +1,9 @@
 #include <stdexcept>
 
+#include "common/cpu.hpp"
 #include "gf/gf.hpp"
 #include "poly/classical.hpp"
+#include "poly/gf_simd.hpp"
 
 namespace rsl {
 
@@ -9,7 +11,7 @@ namespace {
 
 // Roots among the first min(n, 255) positions by Chien's recurrence: term_j holds Λ_j·α^(−i·j)
 // and steps by α^(−j), so each position costs D + 1 products and no fresh evaluation.
-Poly roots_in_one_period(const Poly& Lam, int32_t D, int32_t n) {
+Poly roots_in_one_period_reference(const Poly& Lam, int32_t D, int32_t n) {
     std::vector<uint8_t> term(static_cast<std::size_t>(D) + 1), step(term.size());
     for (std::size_t j = 0; j < term.size(); ++j) {
         term[j] = j < Lam.size() ? low_byte(Lam[j]) : 0;
@@ -25,16 +27,27 @@ Poly roots_in_one_period(const Poly& Lam, int32_t D, int32_t n) {
     return roots;
 }
 
-}  // namespace
+// The same roots from one evaluation of Λ at all the points at once: α^(−i) = α^(255 − i), so
+// positions 1 … m−1 are the points α^l for l = 256 − m … 254, in decreasing order of i.
+Poly roots_in_one_period(const Poly& Lam, int32_t D, int32_t n) {
+    const int32_t m = std::min(n, 255);
+    std::vector<uint8_t> c(static_cast<std::size_t>(D) + 1, 0);
+    for (std::size_t j = 0; j < c.size() && j < Lam.size(); ++j) c[j] = low_byte(Lam[j]);
+    uint8_t at_one = 0;  // Λ(α^0), position 0
+    for (const uint8_t cj : c) at_one ^= cj;
+    uint8_t values[256];
+    const auto rest = static_cast<unsigned>(m - 1);
+    eval_alpha_powers(c.data(), c.size(), 256 - static_cast<unsigned>(m), rest, values);
+    Poly roots;
+    if (at_one == 0) roots.push_back(0);
+    for (unsigned t = rest; t-- > 0;)
+        if (values[t] == 0) roots.push_back(static_cast<int32_t>(rest - t));
+    return roots;
+}
 
-// Position i stands for the locator α^i and is an error position when Λ(α^(−i)) = 0. The
-// points α^(−i) repeat with period 255, so positions past 254 repeat the first period's roots.
-Poly chien_search(const Poly& Lam, int32_t n) {
-    const int32_t D = poly_deg(Lam);
-    if (D <= 0 || n <= 0) return {};
-    const Poly roots = roots_in_one_period(Lam, D, n);
+// Positions past 254 repeat the first period's roots.
+Poly repeat_periods(const Poly& roots, int32_t n) {
     if (n <= 255 || roots.empty()) return roots;
-
     const int64_t periods = n / 255, rest = n % 255;
     int64_t count = periods * static_cast<int64_t>(roots.size());
     for (const int32_t r : roots) count += r < rest;
@@ -45,6 +58,23 @@ Poly chien_search(const Poly& Lam, int32_t n) {
         for (const int32_t r : roots)
             if (base + r < n) positions.push_back(static_cast<int32_t>(base + r));
     return positions;
+}
+
+}  // namespace
+
+// Position i stands for the locator α^i and is an error position when Λ(α^(−i)) = 0. The
+// points α^(−i) repeat with period 255.
+Poly chien_search(const Poly& Lam, int32_t n) {
+    if (active_isa() == Isa::reference) return chien_search_reference(Lam, n);
+    const int32_t D = poly_deg(Lam);
+    if (D <= 0 || n <= 0) return {};
+    return repeat_periods(roots_in_one_period(Lam, D, n), n);
+}
+
+Poly chien_search_reference(const Poly& Lam, int32_t n) {
+    const int32_t D = poly_deg(Lam);
+    if (D <= 0 || n <= 0) return {};
+    return repeat_periods(roots_in_one_period_reference(Lam, D, n), n);
 }
 
 }  // namespace rsl

@@ -32,4 +32,15 @@ Poly chien_search(const Poly& Lam, int32_t n);
 // word is not a codeword (or the positions or sizes lie outside the word or the field).
 Poly correct_at_positions(int32_t n, int32_t k, const Poly& positions, const Poly& received);
 
+// The same with S = rs_syndromes(n, k, received) already at hand (the full decode has it).
+Poly correct_at_positions(int32_t n, int32_t k, const Poly& positions, const Poly& received,
+                          const Poly& S);
+
+// The plain log/antilog versions: what force_isa(Isa::reference) runs, and what the fast
+// variants are tested against.
+Poly rs_syndromes_reference(int32_t n, int32_t k, const Poly& received);
+Poly chien_search_reference(const Poly& Lam, int32_t n);
+Poly correct_at_positions_reference(int32_t n, int32_t k, const Poly& positions,
+                                    const Poly& received);
+
 }  // namespace rsl

@@ -1,0 +1,184 @@
+// Every instruction-set variant of the classical-path kernels against the plain reference, byte
+// for byte, on random inputs, for each variant the CPU running the tests supports.
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/cpu.hpp"
+#include "gf/gf.hpp"
+#include "poly/classical.hpp"
+#include "poly/gf_simd.hpp"
+
+using namespace rsl;
+
+namespace {
+
+const char* isa_name(Isa isa) {
+    switch (isa) {
+        case Isa::reference: return "reference";
+        case Isa::scalar: return "scalar";
+        case Isa::avx2: return "avx2";
+        case Isa::gfni_avx512: return "gfni_avx512";
+    }
+    return "?";
+}
+
+// The fast variants this CPU can run.
+std::vector<Isa> fast_isas() {
+    std::vector<Isa> out;
+    for (const Isa isa : {Isa::scalar, Isa::avx2, Isa::gfni_avx512})
+        if (isa <= cpu_isa()) out.push_back(isa);
+    return out;
+}
+
+// Runs body(isa) with each fast variant forced in turn; the CPU's best is restored after.
+template <class Body>
+void for_each_isa(Body body) {
+    for (const Isa isa : fast_isas()) {
+        force_isa(isa);
+        SCOPED_TRACE(isa_name(isa));
+        body();
+    }
+    force_isa(cpu_isa());
+}
+
+std::vector<uint8_t> random_bytes(std::mt19937& rng, std::size_t len) {
+    std::vector<uint8_t> v(len);
+    for (auto& b : v) b = uint8_t(rng());
+    return v;
+}
+
+// Mostly field elements, with some entries anywhere in the 32-bit range.
+Poly random_ints(std::mt19937& rng, std::size_t len) {
+    Poly p(len);
+    for (auto& v : p) v = rng() % 8 == 0 ? int32_t(rng()) : int32_t(rng() % 256);
+    return p;
+}
+
+TEST(IsaVariants, ForceIsaClampsToTheCpu) {
+    force_isa(Isa::reference);
+    EXPECT_EQ(active_isa(), Isa::reference);
+    force_isa(Isa::gfni_avx512);
+    EXPECT_EQ(active_isa(), cpu_isa());
+}
+
+TEST(IsaVariants, EvalAtAlphaPowersMatchesHorner) {
+    using Fn = void (*)(const uint8_t*, std::size_t, unsigned, unsigned, uint8_t*);
+    std::vector<std::pair<Isa, Fn>> variants{{Isa::scalar, eval_alpha_powers_scalar},
+                                             {Isa::avx2, eval_alpha_powers_avx2},
+                                             {Isa::gfni_avx512, eval_alpha_powers_gfni_avx512}};
+    std::mt19937 rng(7);
+    // (word length, first point, number of points): partial vectors, all 256 points, words
+    // longer than the period of the power rows.
+    const std::vector<std::tuple<std::size_t, unsigned, unsigned>> cases{
+        {0, 0, 32},  {1, 0, 1},    {17, 0, 255},  {255, 0, 32}, {255, 1, 31}, {40, 0, 33},
+        {30, 200, 56}, {16, 1, 254}, {300, 0, 256}, {600, 7, 65}, {255, 128, 128}, {3, 255, 1}};
+    for (const auto& [isa, fn] : variants) {
+        if (isa > cpu_isa()) continue;
+        for (const auto& [len, l0, count] : cases) {
+            const auto c = random_bytes(rng, len);
+            std::vector<uint8_t> want(count + 1, 0xAA), got(count + 1, 0xAA);
+            eval_alpha_powers_reference(c.data(), len, l0, count, want.data());
+            fn(c.data(), len, l0, count, got.data());
+            EXPECT_EQ(got, want) << isa_name(isa) << " len " << len << " l0 " << l0;
+        }
+    }
+}
+
+TEST(IsaVariants, AxpyMatchesLogAntilog) {
+    using Fn = void (*)(uint8_t*, const uint8_t*, uint8_t, std::size_t);
+    std::vector<std::pair<Isa, Fn>> variants{{Isa::scalar, gf_axpy_scalar},
+                                             {Isa::avx2, gf_axpy_avx2},
+                                             {Isa::gfni_avx512, gf_axpy_gfni_avx512}};
+    std::mt19937 rng(8);
+    for (const auto& [isa, fn] : variants) {
+        if (isa > cpu_isa()) continue;
+        for (const std::size_t len : {0, 1, 17, 31, 32, 33, 63, 64, 65, 129, 1000}) {
+            for (const int f : {0, 1, 2, 0x1d, 0x80, 255, int(rng() % 256)}) {
+                const auto src = random_bytes(rng, len + 1);  // one byte past the row: untouched
+                auto want = random_bytes(rng, len + 1), got = want;
+                gf_axpy_reference(want.data(), src.data(), uint8_t(f), len);
+                fn(got.data(), src.data(), uint8_t(f), len);
+                EXPECT_EQ(got, want) << isa_name(isa) << " len " << len << " f " << f;
+            }
+        }
+    }
+}
+
+TEST(IsaVariants, SyndromesMatchReference) {
+    std::mt19937 rng(9);
+    // (n, k, word length): more syndromes than points, n unrelated to the length, empty words.
+    const std::vector<std::tuple<int32_t, int32_t, std::size_t>> cases{
+        {255, 223, 255}, {15, 5, 15}, {7, 3, 0}, {700, 0, 40}, {199, 130, 199},
+        {300, 10, 600},  {5, 5, 5},   {64, 0, 1}, {256, 0, 255}};
+    for (const auto& [n, k, len] : cases) {
+        for (int trial = 0; trial < 5; ++trial) {
+            const Poly r = random_ints(rng, len);
+            const Poly want = rs_syndromes_reference(n, k, r);
+            for_each_isa([&] { EXPECT_EQ(rs_syndromes(n, k, r), want) << n << "," << k; });
+        }
+    }
+}
+
+TEST(IsaVariants, ChienSearchMatchesReference) {
+    std::mt19937 rng(10);
+    for (int trial = 0; trial < 300; ++trial) {
+        // Locators with real roots, and random ones of every degree up to past 255.
+        Poly Lam{1};
+        if (trial % 2 == 0) {
+            for (int e = 0, d = 1 + trial % 40; e < d; ++e)
+                Lam = poly_mul(Lam, {1, gf_pow[rng() % 255]});
+        } else {
+            Lam = random_ints(rng, 2 + rng() % (trial % 10 == 1 ? 300 : 20));
+        }
+        for (const int32_t n : {1, 2, 15, 254, 255, 256, 600}) {
+            const Poly want = chien_search_reference(Lam, n);
+            for_each_isa([&] { EXPECT_EQ(chien_search(Lam, n), want) << "trial " << trial; });
+        }
+    }
+}
+
+// Codewords of the (n, k) code: multiples of Π (x + α^i), i < n − k, so any word corrupted at
+// a few positions exercises a real correction.
+Poly codeword(std::mt19937& rng, int n, int k) {
+    Poly g{1};
+    for (int i = 0; i < n - k; ++i) g = poly_mul(g, {gf_pow[i], 1});
+    Poly w = poly_mul(g, random_ints(rng, std::size_t(k)));
+    for (auto& v : w) v = low_byte(v);
+    w.resize(std::size_t(n), 0);
+    return w;
+}
+
+TEST(IsaVariants, CorrectAtPositionsMatchesReference) {
+    std::mt19937 rng(11);
+    for (const auto& [n, k] : {std::pair{255, 223}, {15, 5}, {31, 11}, {71, 30}}) {
+        for (int trial = 0; trial < 40; ++trial) {
+            Poly w = codeword(rng, n, k);
+            std::vector<int32_t> all(static_cast<std::size_t>(n));
+            std::iota(all.begin(), all.end(), 0);
+            std::shuffle(all.begin(), all.end(), rng);
+            const int errors = int(rng() % std::size_t(n - k + 2));
+            for (int e = 0; e < errors; ++e) w[std::size_t(all[std::size_t(e)])] ^= 1 + rng() % 255;
+            if (trial % 4 == 1) w[0] ^= int32_t(rng()) & ~0xff;  // bits above the byte
+            // The error positions, fewer or more of them, repeated ones, or unrelated ones.
+            Poly positions(all.begin(), all.begin() + errors);
+            switch (trial % 5) {
+                case 1: if (!positions.empty()) positions.pop_back(); break;
+                case 2: positions.push_back(all[std::size_t(n - 1)]); break;
+                case 3: if (!positions.empty()) positions.push_back(positions[0]); break;
+                case 4: positions = Poly(all.begin(), all.begin() + (n - k) / 2); break;
+                default: break;
+            }
+            const Poly want = correct_at_positions_reference(n, k, positions, w);
+            for_each_isa([&] {
+                EXPECT_EQ(correct_at_positions(n, k, positions, w), want) << "trial " << trial;
+                EXPECT_EQ(correct_at_positions(n, k, positions, w, rs_syndromes(n, k, w)), want);
+            });
+        }
+    }
+}
+
+}  // namespace
