@@ -1,26 +1,36 @@
 #include <algorithm>
 
+#include "common/cpu.hpp"
 #include "gf/gf.hpp"
 #include "poly/classical.hpp"
+#include "poly/gf_simd.hpp"
 
 namespace rsl {
 
 namespace {
 
+// The field product by log/antilog (the reference) or by one lookup in the full table.
+struct LogMul {
+    uint8_t operator()(uint8_t a, uint8_t b) const { return gf_mul(a, b); }
+};
+struct TableMul {
+    const GfSimdTables& T = gf_simd_tables();
+    uint8_t operator()(uint8_t a, uint8_t b) const { return T.mul[a][b]; }
+};
+
 // C ← C + c·x^(shift+1)·B0, then trimmed; every coefficient involved is a byte.
-void add_shifted(Poly& C, uint8_t c, const Poly& B0, std::size_t shift) {
+template <class Mul>
+void add_shifted(Poly& C, uint8_t c, const Poly& B0, std::size_t shift, const Mul& mul) {
     if (C.size() < B0.size() + shift + 1) C.resize(B0.size() + shift + 1, 0);
-    for (std::size_t j = 0; j < B0.size(); ++j)
-        C[j + shift + 1] ^= gf_mul(c, low_byte(B0[j]));
+    for (std::size_t j = 0; j < B0.size(); ++j) C[j + shift + 1] ^= mul(c, low_byte(B0[j]));
     while (C.size() > 1 && C.back() == 0) C.pop_back();
 }
-
-}  // namespace
 
 // Massey's iteration: d_i = S_i + Σ_{j=1..L} C_j·S_(i−j); on d ≠ 0, C ← C − (d/b)·x·B.
 // B is held as x^shift·B0, so the step B ← x·B that most iterations take costs nothing even
 // on long sequences whose register length stays small.
-std::pair<Poly, Poly> berlekamp_massey(const Poly& S) {
+template <class Mul>
+std::pair<Poly, Poly> massey(const Poly& S, const Mul& mul) {
     Poly C{1}, B0{1};
     std::size_t shift = 0;
     std::size_t L = 0;
@@ -28,20 +38,21 @@ std::pair<Poly, Poly> berlekamp_massey(const Poly& S) {
     for (std::size_t i = 0; i < S.size(); ++i) {
         int32_t d = S[i];
         for (std::size_t j = 1; j <= std::min(L, i) && j < C.size(); ++j)
-            d ^= gf_mul(low_byte(C[j]), low_byte(S[i - j]));
+            d ^= mul(low_byte(C[j]), low_byte(S[i - j]));
         if (d == 0) {
             ++shift;
             continue;
         }
-        const Poly T = C;
-        const uint8_t c = gf_mul(low_byte(d), gf_inv(low_byte(b)));
-        add_shifted(C, c, B0, shift);
-        if (2 * L <= i) {
-            B0 = T;
+        const uint8_t c = mul(low_byte(d), gf_inv(low_byte(b)));
+        if (2 * L <= i) {  // the register grows: the old C becomes the new B
+            Poly T = C;
+            add_shifted(C, c, B0, shift, mul);
+            B0 = std::move(T);
             shift = 0;
             L = i + 1 - L;
             b = d;
         } else {
+            add_shifted(C, c, B0, shift, mul);
             ++shift;
         }
     }
@@ -51,5 +62,14 @@ std::pair<Poly, Poly> berlekamp_massey(const Poly& S) {
     // multiple of x·B.
     return {poly_trim(std::move(C)), poly_trim(std::move(B))};
 }
+
+}  // namespace
+
+std::pair<Poly, Poly> berlekamp_massey(const Poly& S) {
+    if (active_isa() == Isa::reference) return berlekamp_massey_reference(S);
+    return massey(S, TableMul{});
+}
+
+std::pair<Poly, Poly> berlekamp_massey_reference(const Poly& S) { return massey(S, LogMul{}); }
 
 }  // namespace rsl

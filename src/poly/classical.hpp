@@ -39,6 +39,7 @@ Poly correct_at_positions(int32_t n, int32_t k, const Poly& positions, const Pol
 // The plain log/antilog versions: what force_isa(Isa::reference) runs, and what the fast
 // variants are tested against.
 Poly rs_syndromes_reference(int32_t n, int32_t k, const Poly& received);
+std::pair<Poly, Poly> berlekamp_massey_reference(const Poly& S);
 Poly chien_search_reference(const Poly& Lam, int32_t n);
 Poly correct_at_positions_reference(int32_t n, int32_t k, const Poly& positions,
                                     const Poly& received);

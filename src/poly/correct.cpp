@@ -24,11 +24,12 @@ struct ByteSystem {
 };
 
 ByteSystem error_value_system(const Poly& positions, const Poly& S) {
+    const GfSimdTables& T = gf_simd_tables();
     const std::size_t c = positions.size();
     ByteSystem A{c, c + 1, std::vector<uint8_t>(c * (c + 1), 1), Poly(c, 0)};
     for (std::size_t j = 0; j < c; ++j) {
         const int log_X = gf_log[gf_pow[static_cast<std::size_t>(positions[j])]];
-        for (std::size_t i = 1; i < c; ++i) A.row(i)[j] = gf_exp[(i % 255) * log_X % 255];
+        for (std::size_t i = 1; i < c; ++i) A.row(i)[j] = T.power[i % 255][log_X];  // X_j^i
     }
     for (std::size_t i = 0; i < c; ++i) {
         A.row(i)[c] = low_byte(S[i]);
@@ -61,6 +62,43 @@ void gauss_jordan(ByteSystem& A) {
     }
 }
 
+// X_j = α^(p_j) pairwise distinct: then the Vandermonde system [X_j^i | S_i] has one solution,
+// which Gauss–Jordan finds whatever its pivots, and every row is normalised once, clearing its
+// high bits. Lagrange gives that solution in O(c²): with P_j(x) = Π_(m≠j) (x + X_m) = Σ a_i x^i,
+// Σ_i a_i·S_i = Σ_m e_m·P_j(X_m) = e_j·P_j(X_j).
+bool distinct_locators(const Poly& positions) {
+    if (positions.size() > 255) return false;
+    bool seen[255] = {};
+    for (const int32_t p : positions) {
+        if (seen[p % 255]) return false;
+        seen[p % 255] = true;
+    }
+    return true;
+}
+
+Poly error_values(const Poly& positions, const Poly& S) {
+    const GfSimdTables& T = gf_simd_tables();
+    const std::size_t c = positions.size();
+    std::vector<uint8_t> X(c), P(c + 1, 0), Pj(c);
+    for (std::size_t j = 0; j < c; ++j) X[j] = gf_pow[static_cast<std::size_t>(positions[j])];
+    P[0] = 1;  // P(x) = Π (x + X_m), built up factor by factor
+    for (std::size_t m = 0; m < c; ++m)
+        for (std::size_t i = m + 2; i-- > 0;) P[i] = (i ? P[i - 1] : 0) ^ T.mul[X[m]][P[i]];
+    Poly e(c);
+    for (std::size_t j = 0; j < c; ++j) {
+        const uint8_t* times_X = T.mul[X[j]];
+        uint8_t q = 0;  // synthetic division P / (x + X_j), from the top
+        for (std::size_t i = c; i-- > 0;) Pj[i] = q = P[i + 1] ^ times_X[q];
+        uint8_t num = 0, den = 0;
+        for (std::size_t i = c; i-- > 0;) {
+            num ^= T.mul[Pj[i]][low_byte(S[i])];
+            den = times_X[den] ^ Pj[i];
+        }
+        e[j] = T.mul[num][gf_inv(den)];
+    }
+    return e;
+}
+
 }  // namespace
 
 Poly correct_at_positions(int32_t n, int32_t k, const Poly& positions, const Poly& received) {
@@ -87,11 +125,17 @@ Poly correct_at_positions(int32_t n, int32_t k, const Poly& positions, const Pol
     for (const int32_t p : positions)
         if (p < 0 || p > 255 || static_cast<std::size_t>(p) >= received.size()) return {};
 
-    ByteSystem A = error_value_system(positions, S);
-    gauss_jordan(A);
     Poly w = received;
-    for (std::size_t i = 0; i < positions.size(); ++i)
-        w[static_cast<std::size_t>(positions[i])] ^= A.row(i)[A.c] ^ A.high[i];
+    if (distinct_locators(positions)) {
+        const Poly e = error_values(positions, S);
+        for (std::size_t i = 0; i < positions.size(); ++i)
+            w[static_cast<std::size_t>(positions[i])] ^= e[i];
+    } else {
+        ByteSystem A = error_value_system(positions, S);
+        gauss_jordan(A);
+        for (std::size_t i = 0; i < positions.size(); ++i)
+            w[static_cast<std::size_t>(positions[i])] ^= A.row(i)[A.c] ^ A.high[i];
+    }
     return all_zero(rs_syndromes(n, k, w)) ? message(w) : Poly{};
 }
 

@@ -123,6 +123,23 @@ TEST(IsaVariants, SyndromesMatchReference) {
     }
 }
 
+TEST(IsaVariants, BerlekampMasseyMatchesReference) {
+    std::mt19937 rng(12);
+    for (const std::size_t len : {0, 1, 2, 10, 32, 33, 64, 300}) {
+        for (int trial = 0; trial < 20; ++trial) {
+            // Syndromes of sparse words (short registers) and random sequences.
+            Poly S = trial % 2 ? random_ints(rng, len) : Poly(len, 0);
+            if (trial % 2 == 0) {
+                Poly r(255, 0);
+                for (int e = 0; e < 1 + trial; ++e) r[rng() % 255] = int32_t(rng() % 256);
+                S = rs_syndromes_reference(int32_t(len), 0, r);
+            }
+            const auto want = berlekamp_massey_reference(S);
+            for_each_isa([&] { EXPECT_EQ(berlekamp_massey(S), want) << "len " << len; });
+        }
+    }
+}
+
 TEST(IsaVariants, ChienSearchMatchesReference) {
     std::mt19937 rng(10);
     for (int trial = 0; trial < 300; ++trial) {
@@ -178,6 +195,17 @@ TEST(IsaVariants, CorrectAtPositionsMatchesReference) {
                 EXPECT_EQ(correct_at_positions(n, k, positions, w, rs_syndromes(n, k, w)), want);
             });
         }
+    }
+}
+
+// Positions 0 and 255 share the locator α^0 = α^255: a singular system, solved by elimination.
+TEST(IsaVariants, CorrectAtPositionsWithSharedLocators) {
+    std::mt19937 rng(13);
+    for (const Poly& positions : {Poly{0, 255}, Poly{255, 3}, Poly{5, 255, 0}, Poly{255}}) {
+        Poly w = codeword(rng, 300, 290);
+        w[0] ^= 7, w[255] ^= 9, w[3] ^= int32_t(rng() % 256);
+        const Poly want = correct_at_positions_reference(300, 290, positions, w);
+        for_each_isa([&] { EXPECT_EQ(correct_at_positions(300, 290, positions, w), want); });
     }
 }
 
