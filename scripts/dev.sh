@@ -3,12 +3,15 @@
 #   scripts/dev.sh main    set up, then decode real words (the example in examples/)
 #   scripts/dev.sh test    set up, then run every test: C++ (plain and ASan+UBSan) and Python
 #   scripts/dev.sh bench   set up, then run the benchmarks (C++, then Python's)
+#   scripts/dev.sh compare set up, install the peers, then print the speed table (ratios)
 # Set-up is idempotent: a second run installs and rebuilds nothing that has not changed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 venv=$root/.venv
 jobs=$(nproc 2>/dev/null || echo 2)
+# The peers the compare table measures against: benchmark-only, never linked into the module.
+compare_apt_packages=(libfec-dev libm4rie-dev)
 
 say() { printf '== %s\n' "$*" >&2; }
 
@@ -103,5 +106,22 @@ case "$cmd" in
         for b in build/bench/bench/bench_*; do [ -x "$b" ] && "$b" "$@"; done
         "$venv/bin/python" -m pytest -q -p no:cacheprovider bench/bench_*.py
         ;;
-    *) sed -n '2,6p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
+    compare)
+        setup
+        apt_packages "${compare_apt_packages[@]}"
+        cmake_build bench
+        # wu_decode appends to ./debug.txt: everything runs in a scratch directory.
+        out=$(mktemp -d)
+        trap 'rm -rf "$out"' EXIT
+        for b in bench_nullspace_peers bench_decode_peers; do
+            [ -x "build/bench/bench/$b" ] || { say "$b not built: its rows stay empty"; continue; }
+            say "running $b"
+            (cd "$out" && "$root/build/bench/bench/$b" --benchmark_format=json "$@" >"$b.json")
+        done
+        [ -x build/bench/bench/bench_decode_peers ] &&
+            build/bench/bench/bench_decode_peers --dump_words="$out/words.txt"
+        say "timing wu_decode from Python"
+        (cd "$out" && "$venv/bin/python" "$root/bench/compare.py" --json . --words words.txt)
+        ;;
+    *) sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
 esac

@@ -1,7 +1,8 @@
 #include "common/cpu.hpp"
 
-namespace rsl {
+#include <algorithm>
 
+namespace rsl {
 namespace {
 
 Isa detect() {
@@ -15,11 +16,9 @@ Isa detect() {
     return Isa::scalar;
 }
 
-// Set once by the first call; only force_isa changes it afterwards, never the module.
-Isa& selected() {
-    static Isa isa = cpu_isa();
-    return isa;
-}
+// Written only by force_isa, which Python cannot reach; calls are serialised by the GIL.
+Isa forced = Isa::gfni_avx512;
+bool is_forced = false;
 
 }  // namespace
 
@@ -28,9 +27,12 @@ Isa cpu_isa() {
     return best;
 }
 
-Isa active_isa() { return selected(); }
+Isa active_isa() { return is_forced ? forced : cpu_isa(); }
 
 // The enumerators are ordered by capability, so clamping is a minimum.
-void force_isa(Isa isa) { selected() = isa < cpu_isa() ? isa : cpu_isa(); }
+void force_isa(Isa isa) {
+    forced = std::min(isa, cpu_isa());
+    is_forced = true;
+}
 
 }  // namespace rsl

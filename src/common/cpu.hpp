@@ -1,12 +1,16 @@
-// Run-time choice of the instruction set the hot kernels use.
+// Run-time choice of the instruction set for the hot kernels. The CPU is asked once; nothing
+// else (no environment variable, no option) takes part in the choice.
 #pragma once
 
 namespace rsl {
+
 // reference: the plain log/antilog kernels (for tests and benchmark anchors); scalar: the
 // portable fast path; gfni_avx512 = GFNI + AVX-512BW (+VL).
 enum class Isa { reference, scalar, avx2, gfni_avx512 };
-Isa cpu_isa();                 // best the CPU supports; computed once (__builtin_cpu_supports)
-Isa active_isa();              // cpu_isa() unless overridden
-void force_isa(Isa isa);       // tests and benchmarks only (never reachable from Python);
-                               // clamps to what the CPU supports
-}
+
+Isa cpu_isa();            // best the CPU supports; computed once (__builtin_cpu_supports)
+Isa active_isa();         // cpu_isa() unless overridden
+void force_isa(Isa isa);  // tests and benchmarks only (never reachable from Python);
+                          // clamps to what the CPU supports
+
+}  // namespace rsl

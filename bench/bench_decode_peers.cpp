@@ -1,0 +1,318 @@
+// The full decode beside its anchors, for scripts/dev.sh compare (bench/compare.py reads the
+// JSON and prints the ratios):
+//   classical/<impl>/255_223              the native classical path (syndromes, Berlekamp–
+//                                         Massey, Chien search, correction) per word with 16
+//                                         errors; impl ours, reference (plain kernels) or
+//                                         libfec (decode_rs_char on the reversed word)
+//   classical_stage/<stage>/<impl>/255_223 the same split by stage, ours and reference
+//   wu_decode/<impl>/<n>_<k>             native wu_decode per list-path word, ours or reference
+//   list_stage/<stage>/<impl>/<n>_<k>    its split: classical, matrix, nullspace, roots, recovery
+// `bench_decode_peers --dump_words=FILE` writes the words (n k errors message word per line)
+// for the Python timings and exits, so that both time the same words.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <numeric>
+#include <random>
+#include <string>
+
+#include "common/cpu.hpp"
+#include "decoder/decoder.hpp"
+#include "decoder/list_stages.hpp"
+#include "decoder/recover.hpp"
+#include "gf/gf.hpp"
+#include "interp/interp.hpp"
+#include "poly/classical.hpp"
+
+extern "C" {
+#include <fec.h>
+}
+
+namespace {
+
+struct Code {
+    int n, k, errors, words;
+};
+constexpr Code classical_code{255, 223, 16, 64};
+constexpr Code list_codes[] = {
+    {15, 5, 6, 8}, {31, 11, 12, 8}, {63, 31, 18, 4}, {71, 30, 25, 2}, {199, 130, 38, 2}};
+
+// Systematic codeword: x^(n−k)·m(x) plus its remainder modulo Π (x + α^i), i < n − k.
+rsl::Poly encode(int n, int k, const rsl::Poly& msg) {
+    rsl::Poly g{1};
+    for (int i = 0; i < n - k; ++i) g = rsl::poly_mul(g, {rsl::gf_pow[i], 1});
+    rsl::Poly r(n - k, 0);
+    r.insert(r.end(), msg.begin(), msg.end());
+    for (int d = n - 1; d >= n - k; --d) {  // g is monic: cancel the top coefficient
+        const uint8_t c = uint8_t(r[d]);
+        for (int j = 0; j <= n - k; ++j) r[d - (n - k) + j] ^= rsl::gf_mul(c, uint8_t(g[j]));
+    }
+    std::copy(msg.begin(), msg.end(), r.begin() + (n - k));
+    return r;
+}
+
+struct Word {
+    rsl::Poly msg, received;
+};
+
+std::vector<Word> make_words(const Code& c) {
+    rsl::gf_init_tables();
+    std::mt19937 rng(uint32_t(c.n * 1000 + c.k));
+    std::uniform_int_distribution<int> byte(0, 255), nonzero(1, 255);
+    std::vector<int> pos(std::size_t(c.n));
+    std::iota(pos.begin(), pos.end(), 0);
+    std::vector<Word> out;
+    for (int w = 0; w < c.words; ++w) {
+        rsl::Poly msg(std::size_t(c.k));
+        for (auto& m : msg) m = byte(rng);
+        rsl::Poly word = encode(c.n, c.k, msg);
+        std::shuffle(pos.begin(), pos.end(), rng);
+        for (int e = 0; e < c.errors; ++e) word[std::size_t(pos[std::size_t(e)])] ^= nonzero(rng);
+        out.push_back({msg, word});
+    }
+    return out;
+}
+
+const std::vector<Word>& words(std::size_t code) {
+    static const std::vector<std::vector<Word>> all = [] {
+        std::vector<std::vector<Word>> v;
+        for (const Code& c : list_codes) v.push_back(make_words(c));
+        v.push_back(make_words(classical_code));
+        return v;
+    }();
+    return all[code];
+}
+constexpr std::size_t classical_index = std::size(list_codes);
+
+// Runs the benchmark with the given kernels, the CPU's best restored afterwards.
+struct IsaScope {
+    explicit IsaScope(rsl::Isa isa) { rsl::force_isa(isa); }
+    ~IsaScope() { rsl::force_isa(rsl::cpu_isa()); }
+};
+
+// What wu_decode does before its list path, without the trace record.
+rsl::Poly classical_path(const rsl::Poly& r) {
+    const auto& c = classical_code;
+    const rsl::Poly S = rsl::rs_syndromes(c.n, c.k, r);
+    const auto [Lam, B] = rsl::berlekamp_massey(S);
+    const rsl::Poly positions = rsl::chien_search(Lam, c.n);
+    if (positions.size() != std::size_t(rsl::poly_deg(Lam))) return {};
+    return rsl::correct_at_positions(c.n, c.k, positions, r, S);
+}
+
+void BM_classical(benchmark::State& state, rsl::Isa isa) {
+    const IsaScope scope(isa);
+    const auto& ws = words(classical_index);
+    std::size_t i = 0, decoded = 0;
+    for (auto _ : state) {
+        const Word& w = ws[i++ % ws.size()];
+        const rsl::Poly msg = classical_path(w.received);
+        decoded += msg == w.msg;
+        benchmark::DoNotOptimize(msg);
+    }
+    if (decoded != i) state.SkipWithError("a word within the radius did not decode");
+}
+BENCHMARK_CAPTURE(BM_classical, ours, rsl::cpu_isa())->Name("classical/ours/255_223");
+BENCHMARK_CAPTURE(BM_classical, reference, rsl::Isa::reference)
+    ->Name("classical/reference/255_223");
+
+// libfec numbers the word from the top coefficient down: its codeword is ours reversed.
+void BM_classical_libfec(benchmark::State& state) {
+    const auto& c = classical_code;
+    void* rs = init_rs_char(8, 0x11d, 0, 1, c.n - c.k, 0);
+    std::vector<std::vector<unsigned char>> reversed;
+    for (const Word& w : words(classical_index))
+        reversed.emplace_back(w.received.rbegin(), w.received.rend());
+    std::size_t i = 0, decoded = 0;
+    unsigned char data[255];
+    for (auto _ : state) {
+        const Word& w = words(classical_index)[i % reversed.size()];
+        std::memcpy(data, reversed[i++ % reversed.size()].data(), 255);
+        decoded += decode_rs_char(rs, data, nullptr, 0) == c.errors &&
+                   std::equal(w.msg.rbegin(), w.msg.rend(), data);
+        benchmark::DoNotOptimize(data);
+    }
+    free_rs_char(rs);
+    if (decoded != i) state.SkipWithError("libfec did not decode a word");
+}
+BENCHMARK(BM_classical_libfec)->Name("classical/libfec/255_223");
+
+void BM_classical_stage(benchmark::State& state, int stage, rsl::Isa isa) {
+    const IsaScope scope(isa);
+    const auto& c = classical_code;
+    struct Pre {
+        rsl::Poly S, Lam, positions;
+    };
+    std::vector<Pre> pre;
+    for (const Word& w : words(classical_index)) {
+        Pre p{rsl::rs_syndromes(c.n, c.k, w.received), {}, {}};
+        p.Lam = rsl::berlekamp_massey(p.S).first;
+        p.positions = rsl::chien_search(p.Lam, c.n);
+        pre.push_back(p);
+    }
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const std::size_t w = i++ % pre.size();
+        const rsl::Poly& r = words(classical_index)[w].received;
+        switch (stage) {
+            case 0: benchmark::DoNotOptimize(rsl::rs_syndromes(c.n, c.k, r)); break;
+            case 1: benchmark::DoNotOptimize(rsl::berlekamp_massey(pre[w].S)); break;
+            case 2: benchmark::DoNotOptimize(rsl::chien_search(pre[w].Lam, c.n)); break;
+            default:
+                benchmark::DoNotOptimize(
+                    rsl::correct_at_positions(c.n, c.k, pre[w].positions, r, pre[w].S));
+        }
+    }
+}
+#define CLASSICAL_STAGE(stage, name)                                                   \
+    BENCHMARK_CAPTURE(BM_classical_stage, name##_ours, stage, rsl::cpu_isa())           \
+        ->Name("classical_stage/" #name "/ours/255_223");                               \
+    BENCHMARK_CAPTURE(BM_classical_stage, name##_reference, stage, rsl::Isa::reference) \
+        ->Name("classical_stage/" #name "/reference/255_223")
+CLASSICAL_STAGE(0, syndromes);
+CLASSICAL_STAGE(1, berlekamp_massey);
+CLASSICAL_STAGE(2, chien_search);
+CLASSICAL_STAGE(3, correct_at_positions);
+
+// The native decode per list-path word, trace records included (the benchmark runs in a
+// scratch directory: see scripts/dev.sh compare).
+void BM_wu_decode(benchmark::State& state, std::size_t code, rsl::Isa isa) {
+    const IsaScope scope(isa);
+    const auto& ws = words(code);
+    const Code& c = list_codes[code];
+    std::size_t i = 0, found = 0;
+    for (auto _ : state) {
+        const Word& w = ws[i++ % ws.size()];
+        const auto cands = rsl::wu_decode(c.n, c.k, w.received, -1);
+        found += std::find(cands.begin(), cands.end(), w.msg) != cands.end();
+    }
+    state.counters["found"] = double(found) / double(i);
+}
+
+// The same decode stage by stage, the stages' inputs prepared outside the timing.
+struct Stages {
+    rsl::DecodeContext ctx;
+    rsl::WuParams P{};
+    rsl::MonomialList monomials;
+    rsl::Points points;
+    rsl::Matrix M;
+    rsl::Matrix Ns;
+    std::vector<rsl::Poly> series;
+};
+
+Stages prepare(const Code& c, const Word& w) {
+    Stages s;
+    auto [Lam, B] = rsl::berlekamp_massey(rsl::rs_syndromes(c.n, c.k, w.received));
+    s.ctx = {.n = c.n, .k = c.k, .received = w.received, .t_target = -1, .Lam = Lam, .B = B,
+             .L_Lam = rsl::poly_deg(Lam), .L_B = rsl::poly_deg(B), .classical = std::nullopt};
+    bool ok = false;
+    s.P = *rsl::list_params(s.ctx, ok);
+    s.monomials = rsl::monomial_list(s.P.Ly, s.P.LQ, s.P.w);
+    s.points = rsl::interpolation_points(s.ctx);
+    s.M = rsl::build_interp(s.points.xs, s.points.ys, s.points.at_infinity, s.P.m, s.monomials,
+                            s.P.Ly);
+    std::erase_if(s.M, [](const rsl::Poly& r) {
+        return std::all_of(r.begin(), r.end(), [](int32_t v) { return v == 0; });
+    });
+    s.Ns = rsl::nullspace(s.M);
+    if (!s.Ns.empty()) s.series = rsl::series_roots(rsl::vec_to_Q(s.Ns[0], s.monomials, s.P.Ly),
+                                                    s.P.Ls + 1);
+    return s;
+}
+
+void BM_list_stage(benchmark::State& state, std::size_t code, int stage, rsl::Isa isa) {
+    const IsaScope scope(isa);
+    const Code& c = list_codes[code];
+    const Stages s = prepare(c, words(code)[0]);
+    if (s.Ns.empty()) return state.SkipWithError("empty nullspace");
+    for (auto _ : state) {
+        switch (stage) {
+            case 0: {
+                const rsl::Poly S = rsl::rs_syndromes(c.n, c.k, s.ctx.received);
+                const auto [Lam, B] = rsl::berlekamp_massey(S);
+                const rsl::Poly pos = rsl::chien_search(Lam, c.n);
+                benchmark::DoNotOptimize(rsl::interpolation_points(s.ctx));
+                benchmark::DoNotOptimize(pos);
+                break;
+            }
+            case 1:
+                benchmark::DoNotOptimize(rsl::build_interp(s.points.xs, s.points.ys,
+                                                           s.points.at_infinity, s.P.m,
+                                                           s.monomials, s.P.Ly));
+                break;
+            case 2: benchmark::DoNotOptimize(rsl::nullspace(s.M)); break;
+            case 3:
+                benchmark::DoNotOptimize(rsl::series_roots(
+                    rsl::vec_to_Q(s.Ns[0], s.monomials, s.P.Ly), s.P.Ls + 1));
+                break;
+            default:
+                for (const rsl::Poly& ser : s.series)
+                    benchmark::DoNotOptimize(rsl::recover_from_series(
+                        c.n, c.k, ser, s.ctx.Lam, s.ctx.B, s.ctx.L_Lam, s.ctx.L_B + 1, s.P.t, 0,
+                        s.ctx.received));
+        }
+    }
+}
+
+void register_list_benchmarks() {
+    const char* stages[] = {"classical", "matrix", "nullspace", "roots", "recovery"};
+    for (std::size_t code = 0; code < std::size(list_codes); ++code) {
+        const Code& c = list_codes[code];
+        const std::string nk = std::to_string(c.n) + "_" + std::to_string(c.k);
+        const bool large = c.n >= 71;  // seconds per word with the reference nullspace
+        for (const auto& [impl, isa] : {std::pair{"ours", rsl::cpu_isa()},
+                                        std::pair{"reference", rsl::Isa::reference}}) {
+            auto* b = benchmark::RegisterBenchmark(
+                ("wu_decode/" + std::string(impl) + "/" + nk).c_str(), BM_wu_decode, code, isa);
+            b->Unit(benchmark::kMillisecond);
+            if (large) b->Iterations(c.words);
+            for (int stage = 0; stage < 5; ++stage) {
+                auto* s = benchmark::RegisterBenchmark(
+                    ("list_stage/" + std::string(stages[stage]) + "/" + impl + "/" + nk).c_str(),
+                    BM_list_stage, code, stage, isa);
+                s->Unit(benchmark::kMillisecond);
+                if (large && stage == 2) s->Iterations(1);
+            }
+        }
+    }
+}
+
+const char* isa_name(rsl::Isa isa) {
+    switch (isa) {
+        case rsl::Isa::reference: return "reference";
+        case rsl::Isa::scalar: return "scalar";
+        case rsl::Isa::avx2: return "avx2";
+        case rsl::Isa::gfni_avx512: return "gfni_avx512";
+    }
+    return "?";
+}
+
+int dump_words(const char* path) {
+    std::FILE* f = std::fopen(path, "w");
+    if (f == nullptr) return 1;
+    for (std::size_t code = 0; code <= classical_index; ++code)
+        for (const Word& w : words(code)) {
+            const Code& c = code == classical_index ? classical_code : list_codes[code];
+            std::fprintf(f, "%d %d %d", c.n, c.k, c.errors);
+            for (const int32_t v : w.msg) std::fprintf(f, " %d", v);
+            for (const int32_t v : w.received) std::fprintf(f, " %d", v);
+            std::fprintf(f, "\n");
+        }
+    return std::fclose(f) == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    rsl::gf_init_tables();
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--dump_words=", 13) == 0) return dump_words(argv[i] + 13);
+    benchmark::AddCustomContext("rsl_isa", isa_name(rsl::cpu_isa()));
+    register_list_benchmarks();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
