@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -222,10 +223,17 @@ Stages prepare(const Code& c, const Word& w) {
     return s;
 }
 
+// Prepared once per code with the fastest kernels: the reference nullspace alone takes seconds.
+const Stages& stages(std::size_t code) {
+    static std::vector<std::optional<Stages>> cache(std::size(list_codes));
+    if (!cache[code]) cache[code] = prepare(list_codes[code], words(code)[0]);
+    return *cache[code];
+}
+
 void BM_list_stage(benchmark::State& state, std::size_t code, int stage, rsl::Isa isa) {
-    const IsaScope scope(isa);
     const Code& c = list_codes[code];
-    const Stages s = prepare(c, words(code)[0]);
+    const Stages& s = stages(code);
+    const IsaScope scope(isa);
     if (s.Ns.empty()) return state.SkipWithError("empty nullspace");
     for (auto _ : state) {
         switch (stage) {
