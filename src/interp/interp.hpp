@@ -23,10 +23,17 @@ MonomialList monomial_list(int32_t Ly, int32_t LQ, int32_t w);
 // One row per point and Hasse-derivative order (i, j), i + j < m; one column per monomial.
 Matrix build_interp(const Poly& xs, const Poly& ys, const std::vector<bool>& at_infinity,
                     int32_t m, const MonomialList& monomials, int32_t Ly);
+// The same matrix built the straightforward way (a scratch row and a copy per row, one
+// log/antilog product per entry): the anchor build_interp is tested and measured against.
+Matrix build_interp_reference(const Poly& xs, const Poly& ys, const std::vector<bool>& at_infinity,
+                              int32_t m, const MonomialList& monomials, int32_t Ly);
 
 // The canonical basis of {v : A·v = 0}: one vector per free column of the reduced row echelon
 // form, in increasing order of that column.
+// Blocked elimination with the kernels of active_isa(), or the reference under Isa::reference.
 Matrix nullspace(const Matrix& A);
+// Pivot at a time with log/antilog products: the anchor nullspace is tested and measured against.
+Matrix nullspace_reference(const Matrix& A);
 
 // Q with Ly + 1 rows, Q[Y][X] = XOR of the v[k] whose monomial is (X, Y).
 BiPoly vec_to_Q(const Poly& v, const MonomialList& monomials, int32_t Ly);

@@ -7,14 +7,10 @@
 
 #include "common/checked.hpp"
 #include "gf/gf.hpp"
-#include "interp/interp.hpp"
-#include "interp/row_axpy.hpp"
+#include "interp/echelon.hpp"
 
 namespace rsl {
-namespace {
 
-// Low bytes of A, row-major, R×C. A later row shorter than row 0 is read as if padded with
-// zeros (the caller gave no value there); entries beyond column C are ignored.
 std::vector<uint8_t> flatten(const Matrix& A, std::size_t C) {
     const std::size_t R = A.size();
     checked_alloc(static_cast<int64_t>(R) * static_cast<int64_t>(C));
@@ -26,10 +22,10 @@ std::vector<uint8_t> flatten(const Matrix& A, std::size_t C) {
     return a;
 }
 
-// Reduces a in place; returns the pivot column of each reduced row, in order.
-// Rows d.. are zero left of column c (those columns are pivots or were free), so every row
-// operation starts at column c.
-std::vector<std::size_t> eliminate(std::vector<uint8_t>& a, std::size_t R, std::size_t C) {
+// One pivot at a time with log/antilog products. Rows d.. are zero left of column c (those
+// columns are pivots or were free), so every row operation starts at column c.
+std::vector<std::size_t> eliminate_reference(std::vector<uint8_t>& a, std::size_t R,
+                                             std::size_t C) {
     std::vector<std::size_t> pivots;
     std::size_t d = 0;
     for (std::size_t c = 0; c < C && d < R; ++c) {
@@ -45,7 +41,7 @@ std::vector<std::size_t> eliminate(std::vector<uint8_t>& a, std::size_t R, std::
         }
         for (std::size_t l = 0; l < R; ++l) {
             uint8_t* rl = &a[l * C + c];
-            if (l != d && rl[0] != 0) row_axpy(rl, rd, rl[0], len);
+            if (l != d && rl[0] != 0) row_axpy_ref(rl, rd, rl[0], len);
         }
         pivots.push_back(c);
         ++d;
@@ -53,13 +49,8 @@ std::vector<std::size_t> eliminate(std::vector<uint8_t>& a, std::size_t R, std::
     return pivots;
 }
 
-}  // namespace
-
-Matrix nullspace(const Matrix& A) {
-    if (A.empty()) return {};
-    const std::size_t R = A.size(), C = A[0].size();
-    auto a = flatten(A, C);
-    const auto pivots = eliminate(a, R, C);
+Matrix rref_basis(const std::vector<uint8_t>& a, std::size_t C,
+                  const std::vector<std::size_t>& pivots) {
     const std::size_t nfree = C - pivots.size();
     if (nfree == 0) return {};
     // The basis is nfree·C entries; a short wide matrix (one row of 10^5 zeros) would ask
@@ -78,6 +69,24 @@ Matrix nullspace(const Matrix& A) {
         basis.push_back(std::move(v));
     }
     return basis;
+}
+
+Matrix nullspace_reference(const Matrix& A) {
+    if (A.empty()) return {};
+    const std::size_t R = A.size(), C = A[0].size();
+    auto a = flatten(A, C);
+    const auto pivots = eliminate_reference(a, R, C);
+    return rref_basis(a, C, pivots);
+}
+
+Matrix nullspace(const Matrix& A) {
+    const Isa isa = active_isa();
+    if (isa == Isa::reference) return nullspace_reference(A);
+    if (A.empty()) return {};
+    const std::size_t R = A.size(), C = A[0].size();
+    auto a = flatten(A, C);
+    const auto pivots = eliminate_blocked(a, R, C, axpy_kernels(isa));
+    return rref_basis(a, C, pivots);
 }
 
 }  // namespace rsl

@@ -1,8 +1,7 @@
 #include "interp/row_axpy.hpp"
 
-#include <array>
-
 #include "gf/gf.hpp"
+#include "interp/mul_tables.hpp"
 
 namespace rsl {
 
@@ -10,16 +9,40 @@ void row_axpy_ref(uint8_t* dst, const uint8_t* src, uint8_t f, std::size_t len) 
     for (std::size_t k = 0; k < len; ++k) dst[k] ^= gf_mul(f, src[k]);
 }
 
-// One 256-entry product table for f turns each byte into a lookup and an XOR, without the
-// zero tests of gf_mul; the table costs 256 steps, so short rows take the reference path.
-void row_axpy(uint8_t* dst, const uint8_t* src, uint8_t f, std::size_t len) {
+void rows_axpy_ref(uint8_t* dst, const uint8_t* src, std::size_t stride, const uint8_t* g,
+                   std::size_t k, std::size_t len) {
+    for (std::size_t i = 0; i < k; ++i) row_axpy_ref(dst, src + i * stride, g[i], len);
+}
+
+// The product table of f turns each byte into a lookup and an XOR, without the zero tests of
+// gf_mul.
+void row_axpy_scalar(uint8_t* dst, const uint8_t* src, uint8_t f, std::size_t len) {
     if (f == 0) return;
-    if (len < 256) return row_axpy_ref(dst, src, f, len);
-    std::array<uint8_t, 256> fb;
-    fb[0] = 0;
-    const unsigned lf = gf_log[f];
-    for (unsigned b = 1; b < 256; ++b) fb[b] = gf_exp[lf + gf_log[b]];
+    const auto& fb = gf_mul_table[f];
     for (std::size_t k = 0; k < len; ++k) dst[k] ^= fb[src[k]];
+}
+
+void rows_axpy_scalar(uint8_t* dst, const uint8_t* src, std::size_t stride, const uint8_t* g,
+                      std::size_t k, std::size_t len) {
+    for (std::size_t i = 0; i < k; ++i) row_axpy_scalar(dst, src + i * stride, g[i], len);
+}
+
+AxpyKernels axpy_kernels(Isa isa) {
+    switch (isa) {
+        case Isa::reference: return {row_axpy_ref, rows_axpy_ref};
+        case Isa::scalar: break;
+#if defined(RSL_X86_KERNELS)
+        case Isa::avx2: return {row_axpy_avx2, rows_axpy_avx2};
+        case Isa::gfni_avx512: return {row_axpy_gfni, rows_axpy_gfni};
+#else
+        default: break;
+#endif
+    }
+    return {row_axpy_scalar, rows_axpy_scalar};
+}
+
+void row_axpy(uint8_t* dst, const uint8_t* src, uint8_t f, std::size_t len) {
+    axpy_kernels(active_isa()).one(dst, src, f, len);
 }
 
 }  // namespace rsl

@@ -1,14 +1,42 @@
-// The inner step of Gauss–Jordan elimination over GF(2^8): dst ^= f·src over a contiguous row.
-// It is where the nullspace spends its time, so it lives apart from the elimination: fast
-// variants go beside row_axpy_ref, which stays the plain reference they are tested against.
+// The inner steps of Gauss–Jordan elimination over GF(2^8) on contiguous byte rows:
+//   one row:   dst ^= f·src
+//   a block:   dst ^= Σ_{i<k} g[i]·src_i,  src_i = src + i·stride
+// They are where the nullspace spends its time, so they live apart from the elimination: each
+// instruction set has its variant beside row_axpy_ref, the plain reference they are tested
+// against. dst may equal src in the one-row form (f·x = x ^ (f ^ 1)·x scales a row in place).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "common/cpu.hpp"
+
 namespace rsl {
 
 void row_axpy_ref(uint8_t* dst, const uint8_t* src, uint8_t f, std::size_t len);
+void row_axpy_scalar(uint8_t* dst, const uint8_t* src, uint8_t f, std::size_t len);
+void row_axpy_avx2(uint8_t* dst, const uint8_t* src, uint8_t f, std::size_t len);
+void row_axpy_gfni(uint8_t* dst, const uint8_t* src, uint8_t f, std::size_t len);
+
+void rows_axpy_ref(uint8_t* dst, const uint8_t* src, std::size_t stride, const uint8_t* g,
+                   std::size_t k, std::size_t len);
+void rows_axpy_scalar(uint8_t* dst, const uint8_t* src, std::size_t stride, const uint8_t* g,
+                      std::size_t k, std::size_t len);
+void rows_axpy_avx2(uint8_t* dst, const uint8_t* src, std::size_t stride, const uint8_t* g,
+                    std::size_t k, std::size_t len);
+void rows_axpy_gfni(uint8_t* dst, const uint8_t* src, std::size_t stride, const uint8_t* g,
+                    std::size_t k, std::size_t len);
+
+struct AxpyKernels {
+    void (*one)(uint8_t* dst, const uint8_t* src, uint8_t f, std::size_t len);
+    void (*block)(uint8_t* dst, const uint8_t* src, std::size_t stride, const uint8_t* g,
+                  std::size_t k, std::size_t len);
+};
+
+// The variants of one instruction set (the reference ones for Isa::reference).
+AxpyKernels axpy_kernels(Isa isa);
+
+// dst ^= f·src with the kernels of active_isa().
 void row_axpy(uint8_t* dst, const uint8_t* src, uint8_t f, std::size_t len);
 
 }  // namespace rsl

@@ -1,0 +1,162 @@
+// Every instruction-set variant of the hot kernels against the plain reference, byte for byte,
+// on random inputs. Variants the CPU running the tests lacks are skipped, and say so.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "common/cpu.hpp"
+#include "gf/gf.hpp"
+#include "interp/interp.hpp"
+#include "interp/mul_tables.hpp"
+#include "interp/row_axpy.hpp"
+
+using namespace rsl;
+
+namespace {
+
+const char* name(Isa isa) {
+    switch (isa) {
+        case Isa::reference: return "reference";
+        case Isa::scalar: return "scalar";
+        case Isa::avx2: return "avx2";
+        case Isa::gfni_avx512: return "gfni_avx512";
+    }
+    return "?";
+}
+
+// Forces one instruction set for the duration of a test, and gives the CPU's choice back.
+class PerIsa : public testing::TestWithParam<Isa> {
+protected:
+    void SetUp() override {
+        if (GetParam() > cpu_isa()) GTEST_SKIP() << "this CPU lacks " << name(GetParam());
+        force_isa(GetParam());
+        ASSERT_EQ(active_isa(), GetParam());
+    }
+    void TearDown() override { force_isa(cpu_isa()); }
+};
+
+std::mt19937 rng(20261215);
+
+// About one byte in zero_every is 0 (none if zero_every is 0).
+std::vector<uint8_t> random_bytes(std::size_t n, unsigned zero_every = 0) {
+    std::vector<uint8_t> v(n);
+    for (auto& b : v) b = zero_every && rng() % zero_every == 0 ? 0 : uint8_t(rng());
+    return v;
+}
+
+// R×C of rank r (r <= min(R, C)): random combinations of r random rows, with some zero
+// entries, as in the interpolation matrices.
+Matrix random_matrix(std::size_t R, std::size_t C, std::size_t r, unsigned zero_every) {
+    std::vector<std::vector<uint8_t>> basis;
+    for (std::size_t i = 0; i < r; ++i) basis.push_back(random_bytes(C, zero_every));
+    Matrix A(R, std::vector<int32_t>(C, 0));
+    for (auto& row : A)
+        for (const auto& b : basis) {
+            const auto f = uint8_t(rng());
+            for (std::size_t c = 0; c < C; ++c) row[c] ^= gf_mul(f, b[c]);
+        }
+    return A;
+}
+
+constexpr std::size_t lengths[] = {0,  1,   7,   31,  32,  33,  63,   64,  65,
+                                   127, 128, 129, 255, 256, 257, 1000, 2000};
+
+}  // namespace
+
+TEST(MulTables, AreTheFieldProducts) {
+    for (unsigned f = 0; f < 256; ++f)
+        for (unsigned b = 0; b < 256; ++b)
+            ASSERT_EQ(gf_mul_table[f][b], gf_mul(uint8_t(f), uint8_t(b))) << f << "·" << b;
+}
+
+TEST(CpuIsa, ForcingClampsToTheCpu) {
+    force_isa(Isa::gfni_avx512);
+    EXPECT_EQ(active_isa(), cpu_isa());
+    force_isa(Isa::reference);
+    EXPECT_EQ(active_isa(), Isa::reference);
+    force_isa(cpu_isa());
+    EXPECT_GE(cpu_isa(), Isa::scalar);
+}
+
+// Every factor, every length around the vector widths; also in place (dst = src), which is how
+// the elimination scales a row.
+TEST_P(PerIsa, RowAxpyMatchesReference) {
+    const auto K = axpy_kernels(active_isa());
+    for (std::size_t len : lengths) {
+        const auto src = random_bytes(len, 5);
+        for (int f = 0; f < 256; ++f) {
+            // Guard bytes after the row must survive the tail of the vector loop.
+            auto dst = random_bytes(len + 64);
+            auto want = dst, got = dst;
+            row_axpy_ref(want.data(), src.data(), uint8_t(f), len);
+            K.one(got.data(), src.data(), uint8_t(f), len);
+            ASSERT_EQ(got, want) << "len " << len << " f " << f;
+            K.one(got.data(), got.data(), uint8_t(f), len);
+            row_axpy_ref(want.data(), want.data(), uint8_t(f), len);
+            ASSERT_EQ(got, want) << "in place, len " << len << " f " << f;
+        }
+    }
+}
+
+TEST_P(PerIsa, RowsAxpyMatchesReference) {
+    const auto K = axpy_kernels(active_isa());
+    for (std::size_t k : {0, 1, 3, 64})
+        for (std::size_t len : lengths) {
+            const std::size_t stride = len + 19;
+            const auto src = random_bytes(k * stride, 7);
+            const auto g = random_bytes(k, 4);  // zero factors are skipped
+            auto dst = random_bytes(len + 64);
+            auto want = dst, got = dst;
+            rows_axpy_ref(want.data(), src.data(), stride, g.data(), k, len);
+            K.block(got.data(), src.data(), stride, g.data(), k, len);
+            ASSERT_EQ(got, want) << "k " << k << " len " << len;
+        }
+}
+
+// The blocked elimination against the pivot-at-a-time one: shapes around the panel width (64)
+// and the vector widths, full rank and rank deficient, wide and tall, sparse and dense.
+TEST_P(PerIsa, NullspaceMatchesReference) {
+    const std::tuple<std::size_t, std::size_t, std::size_t, unsigned> shapes[] = {
+        {1, 1, 1, 0},       {1, 1, 0, 0},     {3, 5, 2, 0},       {64, 64, 64, 0},
+        {65, 65, 65, 0},    {90, 116, 90, 3}, {90, 116, 70, 0},   {116, 90, 90, 0},
+        {200, 129, 100, 2}, {5, 300, 5, 0},   {300, 5, 4, 0},     {150, 150, 149, 0},
+        {130, 190, 0, 0},   {257, 258, 200, 4}, {310, 312, 310, 0}, {400, 333, 333, 2},
+    };
+    for (const auto& [R, C, r, zero_every] : shapes) {
+        const Matrix A = random_matrix(R, C, r, zero_every);
+        const auto want = nullspace_reference(A);
+        ASSERT_EQ(want.size(), C - r) << R << "×" << C << " rank " << r;
+        ASSERT_EQ(nullspace(A), want) << R << "×" << C << " rank " << r;
+    }
+}
+
+// Pivots far apart: whole panels of free columns (zero and repeated columns), and a pivot row
+// that has to be swapped up from the bottom in every panel.
+TEST_P(PerIsa, NullspaceMatchesReferenceOnStructuredColumns) {
+    const std::size_t R = 150, C = 300;
+    Matrix A = random_matrix(R, C, 120, 3);
+    for (auto& row : A) {
+        for (std::size_t c = 64; c < 140; ++c) row[c] = 0;
+        for (std::size_t c = 200; c < 260; ++c) row[c] = row[c - 50];
+    }
+    for (std::size_t c = 0; c < C; ++c) A.back()[c] = c % 64 == 0 ? 1 : 0;
+    EXPECT_EQ(nullspace(A), nullspace_reference(A));
+}
+
+// Later rows shorter (read as zeros) or longer (ignored) than row 0, entries above 255.
+TEST_P(PerIsa, NullspaceMatchesReferenceOnRaggedRows) {
+    Matrix A = random_matrix(100, 140, 90, 0);
+    for (std::size_t r = 0; r < A.size(); ++r) {
+        if (r % 3 == 1) A[r].resize(70 + r % 50);
+        if (r % 3 == 2) A[r].resize(200, 7);
+        for (auto& x : A[r]) x += 256 * int32_t(r % 5) - 512;
+    }
+    EXPECT_EQ(nullspace(A), nullspace_reference(A));
+}
+
+INSTANTIATE_TEST_SUITE_P(Isas, PerIsa,
+                         testing::Values(Isa::reference, Isa::scalar, Isa::avx2, Isa::gfni_avx512),
+                         [](const testing::TestParamInfo<Isa>& info) { return name(info.param); });
