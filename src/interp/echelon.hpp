@@ -17,6 +17,8 @@ std::vector<uint8_t> flatten(const Matrix& A, std::size_t C);
 
 // Both reduce a (R×C, row-major) in place to the reduced row echelon form and return the pivot
 // column of each reduced row, in order; the form is unique, so their results are identical.
+// The blocked one leaves the pivot columns of rows as it likes: only the free columns of the
+// reduced form are exact (the basis reads nothing else).
 std::vector<std::size_t> eliminate_reference(std::vector<uint8_t>& a, std::size_t R,
                                              std::size_t C);
 std::vector<std::size_t> eliminate_blocked(std::vector<uint8_t>& a, std::size_t R,

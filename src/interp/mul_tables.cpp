@@ -35,7 +35,10 @@ constexpr auto make_affine_matrices() {
         uint64_t M = 0;
         for (int i = 0; i < 8; ++i) {
             uint64_t row = 0;
-            for (int j = 0; j < 8; ++j) row |= uint64_t(clmul_mod(uint8_t(f), uint8_t(1u << j)) >> i & 1) << j;
+            for (int j = 0; j < 8; ++j) {
+                const uint8_t col = clmul_mod(uint8_t(f), uint8_t(1u << j));  // f·2^j
+                row |= uint64_t(col >> i & 1) << j;
+            }
             M |= row << (8 * (7 - i));
         }
         t[f] = M;

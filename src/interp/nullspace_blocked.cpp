@@ -1,6 +1,8 @@
-// Blocked Gauss–Jordan elimination: the pivots of a panel of W columns are found together, then
-// the rest of the matrix is updated once per panel in column tiles, every row taking all k
-// pivot rows of the panel in one pass (one load and store of the row for k updates).
+// Blocked elimination: the pivots of a panel of W columns are found together, then the rows
+// below are updated once per panel in column tiles, every row taking all k pivot rows of the
+// panel in one pass (one load and store of the row for k updates). Only the free columns of
+// the reduced form are read afterwards, so the rows above are not cleared as Gauss–Jordan
+// would (a third of its work); one back substitution on the free columns finishes the job.
 //
 // Legend: panel = columns [c0, c0 + w); its k pivots land on rows d0 .. d0 + k − 1, in pivot
 // columns piv[0..k); L = C − c0, the width every row operation of the panel covers (rows d0..
@@ -37,10 +39,7 @@ std::vector<std::size_t> panel_pivots(std::vector<uint8_t>& a, std::size_t R, st
             std::swap_ranges(ad, ad + L, &a[(d0 + j) * C + c0]);
         }
         K.one(bd, bd, gf_inv(bd[c]) ^ 1, W);  // bd·inv = bd + (inv + 1)·bd
-        for (std::size_t l = d + 1; l < n; ++l) {
-            uint8_t* bl = &B[l * W];
-            if (bl[c] != 0) K.one(bl, bd, bl[c], W);
-        }
+        K.column(bd + W, n - d - 1, W, c, bd, W);
         piv.push_back(c0 + c);
         ++d;
     }
@@ -89,30 +88,57 @@ void reduce_pivot_rows(std::vector<uint8_t>& a, std::size_t C, std::size_t d0, s
     }
 }
 
-// 3. Every other row l: row_l ^= Σ_j a[l][piv[j]]·P_j, which clears all k pivot columns at
-// once. The factors are gathered first (the update clears them), and rows without any are
-// left alone.
+// 3. Every row l below: row_l ^= Σ_j a[l][piv[j]]·P_j, which clears all k pivot columns at
+// once. The update runs in column tiles, each tile of P staying in L1 while the rows pass
+// through it. A row's factors are read as its first tile is updated (the update clears them,
+// and the row is then in cache anyway); rows without any are left alone.
 void update_rows(std::vector<uint8_t>& a, std::size_t R, std::size_t C, std::size_t d0,
                  std::size_t c0, const std::vector<std::size_t>& piv, const AxpyKernels& K) {
-    const std::size_t k = piv.size(), L = C - c0;
+    const std::size_t k = piv.size(), L = C - c0, len0 = std::min(T, L);
+    const uint8_t* P = &a[d0 * C + c0];
     std::vector<std::size_t> rows;
     std::vector<uint8_t> G;
-    for (std::size_t l = 0; l < R; ++l) {
-        if (l == d0) l += k;
-        if (l >= R) break;
-        const uint8_t* rl = &a[l * C];
-        bool any = false;
-        for (std::size_t j = 0; j < k; ++j) any |= rl[piv[j]] != 0;
-        if (!any) continue;
+    std::vector<uint8_t> g(k);
+    for (std::size_t l = d0 + k; l < R; ++l) {
+        uint8_t* rl = &a[l * C];
+        uint8_t any = 0;
+        for (std::size_t j = 0; j < k; ++j) any |= g[j] = rl[piv[j]];
+        if (any == 0) continue;
+        K.block(rl + c0, P, C, g.data(), k, len0);
         rows.push_back(l);
-        for (std::size_t j = 0; j < k; ++j) G.push_back(rl[piv[j]]);
+        G.insert(G.end(), g.begin(), g.end());
     }
-    const uint8_t* P = &a[d0 * C + c0];
-    for (std::size_t t = 0; t < L; t += T) {
+    for (std::size_t t = len0; t < L; t += T) {
         const std::size_t len = std::min(T, L - t);
         for (std::size_t r = 0; r < rows.size(); ++r)
             K.block(&a[rows[r] * C + c0 + t], P + t, C, &G[r * k], k, len);
     }
+}
+
+// 4. Back substitution on the free columns. Row k of the echelon form U is 1 in its pivot
+// column and 0 in the earlier ones; the reduced row is U_k − Σ_{j>k} U[k][piv[j]]·(reduced
+// row j), since reduced row j is 0 in every other pivot column. Bottom up, on a copy of the
+// free columns, then written back.
+void back_substitute(std::vector<uint8_t>& a, std::size_t C,
+                     const std::vector<std::size_t>& pivots, const AxpyKernels& K) {
+    const std::size_t r = pivots.size();
+    std::vector<bool> is_pivot(C, false);
+    for (std::size_t c : pivots) is_pivot[c] = true;
+    std::vector<std::size_t> free;
+    for (std::size_t c = 0; c < C; ++c)
+        if (!is_pivot[c]) free.push_back(c);
+    const std::size_t nf = free.size();
+    if (nf == 0 || r < 2) return;
+    std::vector<uint8_t> F(r * nf), g(r);
+    for (std::size_t k = r; k-- > 0;) {
+        const uint8_t* uk = &a[k * C];
+        uint8_t* fk = &F[k * nf];
+        for (std::size_t j = 0; j < nf; ++j) fk[j] = uk[free[j]];
+        for (std::size_t j = k + 1; j < r; ++j) g[j] = uk[pivots[j]];
+        K.block(fk, fk + nf, nf, &g[k + 1], r - k - 1, nf);
+    }
+    for (std::size_t k = 0; k < r; ++k)
+        for (std::size_t j = 0; j < nf; ++j) a[k * C + free[j]] = F[k * nf + j];
 }
 
 }  // namespace
@@ -129,6 +155,7 @@ std::vector<std::size_t> eliminate_blocked(std::vector<uint8_t>& a, std::size_t 
         pivots.insert(pivots.end(), piv.begin(), piv.end());
         d0 += piv.size();
     }
+    back_substitute(a, C, pivots, K);
     return pivots;
 }
 

@@ -1,6 +1,7 @@
 // The inner steps of Gauss–Jordan elimination over GF(2^8) on contiguous byte rows:
 //   one row:   dst ^= f·src
 //   a block:   dst ^= Σ_{i<k} g[i]·src_i,  src_i = src + i·stride
+//   a column:  row_r ^= row_r[c]·src for rows r < n, stride apart (src not among them)
 // They are where the nullspace spends its time, so they live apart from the elimination: each
 // instruction set has its variant beside row_axpy_ref, the plain reference they are tested
 // against. dst may equal src in the one-row form (f·x = x ^ (f ^ 1)·x scales a row in place).
@@ -27,10 +28,21 @@ void rows_axpy_avx2(uint8_t* dst, const uint8_t* src, std::size_t stride, const 
 void rows_axpy_gfni(uint8_t* dst, const uint8_t* src, std::size_t stride, const uint8_t* g,
                     std::size_t k, std::size_t len);
 
+void col_axpy_ref(uint8_t* rows, std::size_t n, std::size_t stride, std::size_t c,
+                  const uint8_t* src, std::size_t len);
+void col_axpy_scalar(uint8_t* rows, std::size_t n, std::size_t stride, std::size_t c,
+                     const uint8_t* src, std::size_t len);
+void col_axpy_avx2(uint8_t* rows, std::size_t n, std::size_t stride, std::size_t c,
+                   const uint8_t* src, std::size_t len);
+void col_axpy_gfni(uint8_t* rows, std::size_t n, std::size_t stride, std::size_t c,
+                   const uint8_t* src, std::size_t len);
+
 struct AxpyKernels {
     void (*one)(uint8_t* dst, const uint8_t* src, uint8_t f, std::size_t len);
     void (*block)(uint8_t* dst, const uint8_t* src, std::size_t stride, const uint8_t* g,
                   std::size_t k, std::size_t len);
+    void (*column)(uint8_t* rows, std::size_t n, std::size_t stride, std::size_t c,
+                   const uint8_t* src, std::size_t len);
 };
 
 // The variants of one instruction set (the reference ones for Isa::reference).

@@ -12,10 +12,13 @@ struct Tables {
     __m256i lo, hi;
 };
 
+inline __m256i both_lanes(const uint8_t* p) {
+    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
 inline Tables tables(uint8_t f) {
     const auto& t = gf_nibble_tables[f];
-    return {_mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t.lo.data()))),
-            _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t.hi.data())))};
+    return {both_lanes(t.lo.data()), both_lanes(t.hi.data())};
 }
 
 inline __m256i mul(const Tables& t, __m256i s) {
@@ -25,7 +28,9 @@ inline __m256i mul(const Tables& t, __m256i s) {
     return _mm256_xor_si256(l, h);
 }
 
-inline __m256i load(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+inline __m256i load(const uint8_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
 inline void store(uint8_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
 
 }  // namespace
@@ -34,7 +39,8 @@ void row_axpy_avx2(uint8_t* dst, const uint8_t* src, uint8_t f, std::size_t len)
     if (f == 0) return;
     const Tables t = tables(f);
     std::size_t k = 0;
-    for (; k + 32 <= len; k += 32) store(dst + k, _mm256_xor_si256(load(dst + k), mul(t, load(src + k))));
+    for (; k + 32 <= len; k += 32)
+        store(dst + k, _mm256_xor_si256(load(dst + k), mul(t, load(src + k))));
     const auto& fb = gf_mul_table[f];
     for (; k < len; ++k) dst[k] ^= fb[src[k]];
 }
@@ -60,8 +66,15 @@ void rows_axpy_avx2(uint8_t* dst, const uint8_t* src, std::size_t stride, const 
         store(dst + off + 64, a2), store(dst + off + 96, a3);
     }
     if (off < len) {
-        for (std::size_t i = 0; i < k; ++i) row_axpy_avx2(dst + off, src + i * stride + off, g[i], len - off);
+        for (std::size_t i = 0; i < k; ++i)
+            row_axpy_avx2(dst + off, src + i * stride + off, g[i], len - off);
     }
+}
+
+void col_axpy_avx2(uint8_t* rows, std::size_t n, std::size_t stride, std::size_t c,
+                   const uint8_t* src, std::size_t len) {
+    for (std::size_t r = 0; r < n; ++r)
+        row_axpy_avx2(rows + r * stride, src, rows[r * stride + c], len);
 }
 
 }  // namespace rsl

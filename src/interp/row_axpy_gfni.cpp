@@ -9,7 +9,9 @@
 namespace rsl {
 namespace {
 
-inline __m512i matrix(uint8_t f) { return _mm512_set1_epi64(static_cast<long long>(gf_affine_matrix[f])); }
+inline __m512i matrix(uint8_t f) {
+    return _mm512_set1_epi64(static_cast<long long>(gf_affine_matrix[f]));
+}
 inline __m512i mul(__m512i M, __m512i s) { return _mm512_gf2p8affine_epi64_epi8(s, M, 0); }
 inline __m512i load(const uint8_t* p) { return _mm512_loadu_si512(p); }
 inline void store(uint8_t* p, __m512i v) { _mm512_storeu_si512(p, v); }
@@ -23,7 +25,8 @@ void row_axpy_gfni(uint8_t* dst, const uint8_t* src, uint8_t f, std::size_t len)
     if (f == 0) return;
     const __m512i M = matrix(f);
     std::size_t k = 0;
-    for (; k + 64 <= len; k += 64) store(dst + k, _mm512_xor_si512(load(dst + k), mul(M, load(src + k))));
+    for (; k + 64 <= len; k += 64)
+        store(dst + k, _mm512_xor_si512(load(dst + k), mul(M, load(src + k))));
     if (k < len) {
         const __mmask64 m = head(len - k);
         const __m512i s = _mm512_maskz_loadu_epi8(m, src + k);
@@ -32,35 +35,68 @@ void row_axpy_gfni(uint8_t* dst, const uint8_t* src, uint8_t f, std::size_t len)
     }
 }
 
-// Four accumulators of 64 bytes: each destination chunk is loaded and stored once for all k
-// source rows.
+namespace {
+
+// One pass over the k source rows for the next 64·A bytes, in A accumulators of 64 bytes:
+// each destination byte is loaded and stored once for all k rows.
+template <int A>
+inline void block_pass(uint8_t* dst, const uint8_t* src, std::size_t stride, const uint8_t* g,
+                       std::size_t k) {
+    __m512i acc[A];
+    for (int j = 0; j < A; ++j) acc[j] = load(dst + 64 * j);
+    for (std::size_t i = 0; i < k; ++i) {
+        if (g[i] == 0) continue;
+        const __m512i M = matrix(g[i]);
+        const uint8_t* s = src + i * stride;
+        for (int j = 0; j < A; ++j) acc[j] = _mm512_xor_si512(acc[j], mul(M, load(s + 64 * j)));
+    }
+    for (int j = 0; j < A; ++j) store(dst + 64 * j, acc[j]);
+}
+
+// The same for the last n < 256 bytes; masked lanes are neither read nor written.
+inline void block_tail(uint8_t* dst, const uint8_t* src, std::size_t stride, const uint8_t* g,
+                       std::size_t k, std::size_t n) {
+    __mmask64 m[4];
+    __m512i acc[4];
+    for (std::size_t j = 0; j < 4; ++j) {
+        const std::size_t lo = 64 * j;
+        m[j] = n >= lo + 64 ? ~__mmask64{0} : n > lo ? head(n - lo) : 0;
+        acc[j] = _mm512_maskz_loadu_epi8(m[j], dst + lo);
+    }
+    for (std::size_t i = 0; i < k; ++i) {
+        if (g[i] == 0) continue;
+        const __m512i M = matrix(g[i]);
+        const uint8_t* s = src + i * stride;
+        for (std::size_t j = 0; j < 4; ++j)
+            acc[j] = _mm512_xor_si512(acc[j], mul(M, _mm512_maskz_loadu_epi8(m[j], s + 64 * j)));
+    }
+    for (std::size_t j = 0; j < 4; ++j) _mm512_mask_storeu_epi8(dst + 64 * j, m[j], acc[j]);
+}
+
+}  // namespace
+
 void rows_axpy_gfni(uint8_t* dst, const uint8_t* src, std::size_t stride, const uint8_t* g,
                     std::size_t k, std::size_t len) {
     std::size_t off = 0;
-    for (; off + 256 <= len; off += 256) {
-        __m512i a0 = load(dst + off), a1 = load(dst + off + 64);
-        __m512i a2 = load(dst + off + 128), a3 = load(dst + off + 192);
-        for (std::size_t i = 0; i < k; ++i) {
-            if (g[i] == 0) continue;
-            const __m512i M = matrix(g[i]);
-            const uint8_t* s = src + i * stride + off;
-            a0 = _mm512_xor_si512(a0, mul(M, load(s)));
-            a1 = _mm512_xor_si512(a1, mul(M, load(s + 64)));
-            a2 = _mm512_xor_si512(a2, mul(M, load(s + 128)));
-            a3 = _mm512_xor_si512(a3, mul(M, load(s + 192)));
-        }
-        store(dst + off, a0), store(dst + off + 64, a1);
-        store(dst + off + 128, a2), store(dst + off + 192, a3);
+    for (; off + 64 * 8 <= len; off += 64 * 8)
+        block_pass<8>(dst + off, src + off, stride, g, k);
+    for (; off + 256 <= len; off += 256) block_pass<4>(dst + off, src + off, stride, g, k);
+    if (off < len) block_tail(dst + off, src + off, stride, g, k, len - off);
+}
+
+// The panel of the blocked elimination is one register wide: src stays in a register and each
+// row costs one load, one product and one store.
+void col_axpy_gfni(uint8_t* rows, std::size_t n, std::size_t stride, std::size_t c,
+                   const uint8_t* src, std::size_t len) {
+    if (len != 64) {
+        for (std::size_t r = 0; r < n; ++r)
+            row_axpy_gfni(rows + r * stride, src, rows[r * stride + c], len);
+        return;
     }
-    for (; off < len; off += 64) {
-        const std::size_t n = len - off < 64 ? len - off : 64;
-        const __mmask64 m = n == 64 ? ~__mmask64{0} : head(n);
-        __m512i a = _mm512_maskz_loadu_epi8(m, dst + off);
-        for (std::size_t i = 0; i < k; ++i) {
-            if (g[i] == 0) continue;
-            a = _mm512_xor_si512(a, mul(matrix(g[i]), _mm512_maskz_loadu_epi8(m, src + i * stride + off)));
-        }
-        _mm512_mask_storeu_epi8(dst + off, m, a);
+    const __m512i s = load(src);
+    for (std::size_t r = 0; r < n; ++r) {
+        uint8_t* row = rows + r * stride;
+        if (row[c] != 0) store(row, _mm512_xor_si512(load(row), mul(matrix(row[c]), s)));
     }
 }
 

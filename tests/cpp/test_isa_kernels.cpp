@@ -116,6 +116,21 @@ TEST_P(PerIsa, RowsAxpyMatchesReference) {
         }
 }
 
+// 64 bytes is the blocked elimination's panel width, which GFNI keeps in a register.
+TEST_P(PerIsa, ColAxpyMatchesReference) {
+    const auto K = axpy_kernels(active_isa());
+    for (std::size_t len : {1, 31, 63, 64, 65, 130})
+        for (std::size_t n : {0, 1, 100}) {
+            const std::size_t stride = len + 3, c = len / 2;
+            const auto src = random_bytes(len, 6);
+            auto rows = random_bytes(n * stride + 64, 3);  // zero factors are skipped
+            auto want = rows, got = rows;
+            col_axpy_ref(want.data(), n, stride, c, src.data(), len);
+            K.column(got.data(), n, stride, c, src.data(), len);
+            ASSERT_EQ(got, want) << "n " << n << " len " << len;
+        }
+}
+
 // The blocked elimination against the pivot-at-a-time one: shapes around the panel width (64)
 // and the vector widths, full rank and rank deficient, wide and tall, sparse and dense.
 TEST_P(PerIsa, NullspaceMatchesReference) {
@@ -126,6 +141,7 @@ TEST_P(PerIsa, NullspaceMatchesReference) {
         {130, 190, 0, 0},   {257, 258, 200, 4}, {310, 312, 310, 0}, {400, 333, 333, 2},
     };
     for (const auto& [R, C, r, zero_every] : shapes) {
+        rng.seed(uint32_t(R * 1000 + C));  // the same matrices for every instruction set
         const Matrix A = random_matrix(R, C, r, zero_every);
         const auto want = nullspace_reference(A);
         ASSERT_EQ(want.size(), C - r) << R << "×" << C << " rank " << r;
