@@ -1,18 +1,23 @@
 // Interpolation matrix: row (p, i, j) holds the (i, j)-th Hasse derivative of every monomial at
 // point p, so A·v = 0 says Q vanishes with multiplicity m at every point.
 //
-// In characteristic 2 the Hasse derivative D_x^i D_y^j of x^X·y^Y is
-// C(X, i)·C(Y, j)·x^(X−i)·y^(Y−j), and by Lucas's theorem C(X, i) is odd iff (X AND i) = i.
+// Most entries are 0 and every entry is a byte, so each row is made as N bytes in a scratch row
+// (cleared in L1, filled by one product-table lookup per surviving monomial) and widened into
+// its int32 row in one pass: the 4N-byte row is written once, instead of cleared, filled and
+// copied.
 #include <algorithm>
 
-#include "gf/gf.hpp"
+#include "common/cpu.hpp"
 #include "interp/interp.hpp"
+#include "interp/mul_tables.hpp"
 #include "interp/slots.hpp"
 
 namespace rsl {
 
 Matrix build_interp(const Poly& xs, const Poly& ys, const std::vector<bool>& at_infinity,
                     int32_t m, const MonomialList& monomials, int32_t Ly) {
+    if (active_isa() == Isa::reference)
+        return build_interp_reference(xs, ys, at_infinity, m, monomials, Ly);
     const std::size_t P = xs.size(), N = monomials.size();
     // No rows to make: the index tables would be built for nothing.
     if (N == 0 || P == 0 || m <= 0) return {};
@@ -24,7 +29,7 @@ Matrix build_interp(const Poly& xs, const Poly& ys, const std::vector<bool>& at_
     build_slots(monomials, m, Ly, fin, inf);
 
     std::vector<uint8_t> xpow(std::min(Xmax, 255) + 1), ypow(std::min(Ymax, 255) + 1);
-    std::vector<int32_t> row(N);
+    std::vector<uint8_t> row(N);
     Matrix A;
     A.reserve(P * (std::size_t(m) * (std::size_t(m) + 1) / 2));
     for (std::size_t p = 0; p < P; ++p) {
@@ -40,9 +45,9 @@ Matrix build_interp(const Poly& xs, const Poly& ys, const std::vector<bool>& at_
                 if (infinite) {
                     for (const Term& t : inf[s]) row[t.k] = xpow[t.ex];
                 } else {
-                    for (const Term& t : fin[s]) row[t.k] = gf_mul(xpow[t.ex], ypow[t.ey]);
+                    for (const Term& t : fin[s]) row[t.k] = gf_mul_table[ypow[t.ey]][xpow[t.ex]];
                 }
-                A.push_back(row);
+                A.emplace_back(row.begin(), row.end());
             }
         }
     }

@@ -173,6 +173,27 @@ TEST_P(PerIsa, NullspaceMatchesReferenceOnRaggedRows) {
     EXPECT_EQ(nullspace(A), nullspace_reference(A));
 }
 
+// Points with y = 0, at infinity, coordinates above 255, ys and at_infinity shorter than xs;
+// monomial lists of the decoder's shape and odd ones (negative members, exponents past 255).
+TEST_P(PerIsa, BuildInterpMatchesReference) {
+    const std::tuple<int32_t, int32_t, int32_t, int32_t> params[] = {
+        {1, 0, 5, 1}, {2, 1, 9, 3}, {3, 2, 14, 4}, {5, 3, 30, 7}, {7, 4, 40, 8}};
+    for (const auto& [m, Ly, LQ, w] : params) {
+        rng.seed(uint32_t(m * 100 + LQ));
+        MonomialList mon = monomial_list(Ly, LQ, w);
+        if (m == 3) mon.insert(mon.end(), {{-1, 0}, {300, 1}, {70000, 2}, {5, -2}, {2, 2}});
+        const std::size_t P = 40;
+        Poly xs(P), ys(P - (m == 2 ? 3 : 0));
+        std::vector<bool> inf(P - (m == 5 ? 4 : 0));
+        for (auto& x : xs) x = int32_t(rng() % 600);
+        for (auto& y : ys) y = rng() % 4 == 0 ? 0 : int32_t(rng() % 300);
+        for (std::size_t p = 0; p < inf.size(); ++p) inf[p] = rng() % 5 == 0;
+        const Matrix want = build_interp_reference(xs, ys, inf, m, mon, Ly);
+        ASSERT_FALSE(want.empty());
+        EXPECT_EQ(build_interp(xs, ys, inf, m, mon, Ly), want) << "m " << m << " Ly " << Ly;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Isas, PerIsa,
                          testing::Values(Isa::reference, Isa::scalar, Isa::avx2, Isa::gfni_avx512),
                          [](const testing::TestParamInfo<Isa>& info) { return name(info.param); });

@@ -1,0 +1,237 @@
+// The nullspace and the interpolation matrix side by side with their anchors: our kernels on
+// each instruction set the CPU has, the straightforward log/antilog versions, and M4RIE's
+// mzed_echelonize (the dense GF(2^e) echelon library, field 0x11d) on the same matrices.
+//
+// Names, read by the comparison table: nullspace/<impl>/<R>x<C>/<full|deficient> with impl in
+// {ours, reference, m4rie} (ours = the CPU's best; ours_scalar, ours_avx2 the other variants),
+// and build_interp/<impl>/71_30 with impl in {ours, reference}.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <numeric>
+#include <random>
+#include <string>
+
+#include "common/cpu.hpp"
+#include "decoder/list_stages.hpp"
+#include "gf/gf.hpp"
+#include "interp/interp.hpp"
+#include "interp/row_axpy.hpp"
+#include "poly/classical.hpp"
+
+#if defined(RSL_HAVE_M4RIE)
+#include <m4rie/m4rie.h>
+#endif
+
+namespace {
+
+using rsl::Isa;
+using rsl::Matrix;
+
+// R×C of rank r: r random rows, then R − r rows that are each a combination of 16 of them,
+// the rows shuffled so the dependent ones are spread through the matrix.
+Matrix random_matrix(std::size_t R, std::size_t C, std::size_t r) {
+    std::mt19937 rng(uint32_t(R * 7919 + C * 31 + r));
+    std::vector<std::vector<uint8_t>> rows(R, std::vector<uint8_t>(C, 0));
+    for (std::size_t i = 0; i < r; ++i)
+        for (auto& x : rows[i]) x = uint8_t(rng());
+    for (std::size_t i = r; i < R; ++i)
+        for (int t = 0; t < 16 && r > 0; ++t)
+            rsl::row_axpy(rows[i].data(), rows[rng() % r].data(), uint8_t(rng()), C);
+    std::shuffle(rows.begin(), rows.end(), rng);
+    Matrix A(R);
+    for (std::size_t i = 0; i < R; ++i) A[i].assign(rows[i].begin(), rows[i].end());
+    return A;
+}
+
+struct Shape {
+    std::size_t R, C;
+    bool full;
+    std::size_t rank() const {
+        const std::size_t n = std::min(R, C);
+        return full ? n : n - std::max<std::size_t>(1, n / 200);  // 2000 × 2000: rank 1990
+    }
+    std::string name() const {
+        return std::to_string(R) + "x" + std::to_string(C) + (full ? "/full" : "/deficient");
+    }
+};
+constexpr std::size_t sizes[][2] = {{90, 116}, {310, 312}, {1000, 1000}, {2000, 2000}};
+
+void ours(benchmark::State& state, Shape s, Isa isa) {
+    if (isa > rsl::cpu_isa()) return state.SkipWithError("this CPU lacks the instruction set");
+    const Matrix A = random_matrix(s.R, s.C, s.rank());
+    rsl::force_isa(isa);
+    for (auto _ : state) benchmark::DoNotOptimize(rsl::nullspace(A));
+    rsl::force_isa(rsl::cpu_isa());
+    state.counters["vectors"] = double(s.C - s.rank());
+}
+
+void reference(benchmark::State& state, Shape s) {
+    const Matrix A = random_matrix(s.R, s.C, s.rank());
+    for (auto _ : state) benchmark::DoNotOptimize(rsl::nullspace_reference(A));
+}
+
+#if defined(RSL_HAVE_M4RIE)
+struct Field {
+    gf2e* ff = gf2e_init(0x11d);  // x^8 + x^4 + x^3 + x^2 + 1, bit i = coefficient of x^i
+    ~Field() { gf2e_free(ff); }
+};
+const gf2e* field() {
+    static const Field f;
+    return f.ff;
+}
+
+mzed_t* to_mzed(const Matrix& A) {
+    mzed_t* M = mzed_init(field(), rci_t(A.size()), rci_t(A[0].size()));
+    for (std::size_t r = 0; r < A.size(); ++r)
+        for (std::size_t c = 0; c < A[r].size(); ++c)
+            mzed_write_elem(M, rci_t(r), rci_t(c), word(A[r][c]));
+    return M;
+}
+
+// Our basis read off M4RIE's reduced row echelon form; it must equal ours.
+bool m4rie_agrees(const Matrix& A) {
+    mzed_t* M = to_mzed(A);
+    const rci_t rank = mzed_echelonize(M, 1);
+    const std::size_t C = A[0].size();
+    std::vector<std::size_t> pivots;
+    for (rci_t r = 0; r < rank; ++r) {
+        std::size_t c = 0;
+        while (mzed_read_elem(M, r, rci_t(c)) == 0) ++c;
+        pivots.push_back(c);
+    }
+    Matrix basis;
+    for (std::size_t f = 0; f < C; ++f) {
+        if (std::find(pivots.begin(), pivots.end(), f) != pivots.end()) continue;
+        std::vector<int32_t> v(C, 0);
+        v[f] = 1;
+        for (std::size_t k = 0; k < pivots.size(); ++k)
+            v[pivots[k]] = int32_t(mzed_read_elem(M, rci_t(k), rci_t(f)));
+        basis.push_back(v);
+    }
+    mzed_free(M);
+    return basis == rsl::nullspace(A);
+}
+
+void m4rie(benchmark::State& state, Shape s) {
+    const Matrix A = random_matrix(s.R, s.C, s.rank());
+    if (!m4rie_agrees(random_matrix(40, 50, 30)))
+        return state.SkipWithError("M4RIE's echelon form differs from ours on 40x50");
+    mzed_t* M0 = to_mzed(A);
+    mzed_t* M = mzed_copy(nullptr, M0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        mzed_copy(M, M0);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(mzed_echelonize(M, 1));
+    }
+    mzed_free(M);
+    mzed_free(M0);
+}
+#else
+void m4rie(benchmark::State& state, Shape) {
+    state.SkipWithError("M4RIE not installed (libm4rie-dev, libm4ri-dev): no peer to compare");
+}
+#endif
+
+// ---- the interpolation matrix of a (71, 30) word with 25 errors ---------------------------
+
+// Systematic codeword: x^(n−k)·m(x) plus its remainder modulo Π (x + α^i), i < n − k.
+rsl::Poly encode(int n, int k, const rsl::Poly& msg) {
+    rsl::Poly g{1};
+    for (int i = 0; i < n - k; ++i) g = rsl::poly_mul(g, {rsl::gf_pow[i], 1});
+    rsl::Poly r(n - k, 0);
+    r.insert(r.end(), msg.begin(), msg.end());
+    for (int d = n - 1; d >= n - k; --d) {  // g is monic: cancel the top coefficient
+        const uint8_t c = uint8_t(r[d]);
+        for (int j = 0; j <= n - k; ++j) r[d - (n - k) + j] ^= rsl::gf_mul(c, uint8_t(g[j]));
+    }
+    std::copy(msg.begin(), msg.end(), r.begin() + (n - k));
+    return r;
+}
+
+struct Interp {
+    rsl::Points points;
+    rsl::WuParams P{};
+    rsl::MonomialList monomials;
+};
+
+Interp interp_71_30() {
+    const int n = 71, k = 30, errors = 25;
+    std::mt19937 rng(n * 1000 + k);
+    rsl::Poly msg(k);
+    for (auto& m : msg) m = int32_t(rng() % 256);
+    rsl::Poly word = encode(n, k, msg);
+    std::vector<int> pos(n);
+    std::iota(pos.begin(), pos.end(), 0);
+    std::shuffle(pos.begin(), pos.end(), rng);
+    for (int e = 0; e < errors; ++e) word[pos[e]] ^= int32_t(1 + rng() % 255);
+    auto [Lam, B] = rsl::berlekamp_massey(rsl::rs_syndromes(n, k, word));
+    const rsl::DecodeContext ctx{.n = n, .k = k, .received = word, .t_target = -1, .Lam = Lam,
+                                 .B = B, .L_Lam = rsl::poly_deg(Lam), .L_B = rsl::poly_deg(B),
+                                 .classical = std::nullopt};
+    Interp I;
+    bool ok = false;
+    I.P = *rsl::list_params(ctx, ok);
+    I.monomials = rsl::monomial_list(I.P.Ly, I.P.LQ, I.P.w);
+    I.points = rsl::interpolation_points(ctx);
+    return I;
+}
+
+template <bool Reference>
+void build_interp(benchmark::State& state) {
+    const Interp I = interp_71_30();
+    const auto& p = I.points;
+    const auto build = Reference ? rsl::build_interp_reference : rsl::build_interp;
+    Matrix M;
+    for (auto _ : state) {
+        M = build(p.xs, p.ys, p.at_infinity, I.P.m, I.monomials, I.P.Ly);
+        benchmark::DoNotOptimize(M);
+    }
+    state.SetLabel(std::to_string(M.size()) + " x " + std::to_string(I.monomials.size()));
+    std::size_t nonzero = 0;
+    for (const auto& row : M)
+        nonzero += std::size_t(std::count_if(row.begin(), row.end(), [](int32_t v) { return v; }));
+    state.counters["nonzero"] = double(nonzero);
+}
+BENCHMARK(build_interp<false>)->Name("build_interp/ours/71_30")->Unit(benchmark::kMicrosecond);
+BENCHMARK(build_interp<true>)->Name("build_interp/reference/71_30")->Unit(benchmark::kMicrosecond);
+
+// What any build of this matrix pays before computing an entry: its rows of int32 zeros
+// allocated and written (fresh pages, as the allocator returns the last matrix's memory).
+void build_interp_floor(benchmark::State& state) {
+    const Interp I = interp_71_30();
+    const auto ref = rsl::build_interp_reference(I.points.xs, I.points.ys, I.points.at_infinity,
+                                                 I.P.m, I.monomials, I.P.Ly);
+    Matrix M;
+    for (auto _ : state) {
+        M = Matrix(ref.size(), std::vector<int32_t>(I.monomials.size(), 0));
+        benchmark::DoNotOptimize(M);
+    }
+}
+BENCHMARK(build_interp_floor)
+    ->Name("build_interp/zero_rows/71_30")
+    ->Unit(benchmark::kMicrosecond);
+
+const int registered = [] {
+    rsl::gf_init_tables();
+    const std::pair<const char*, Isa> variants[] = {
+        {"ours", rsl::cpu_isa()}, {"ours_avx2", Isa::avx2}, {"ours_scalar", Isa::scalar}};
+    for (const auto& [R, C] : sizes)
+        for (bool full : {true, false}) {
+            const Shape s{R, C, full};
+            for (const auto& [impl, isa] : variants) {
+                if (impl != std::string("ours") && isa == rsl::cpu_isa()) continue;
+                const std::string name = "nullspace/" + std::string(impl) + "/" + s.name();
+                benchmark::RegisterBenchmark(name.c_str(), ours, s, isa)
+                    ->Unit(benchmark::kMillisecond);
+            }
+            benchmark::RegisterBenchmark(("nullspace/reference/" + s.name()).c_str(), reference, s)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("nullspace/m4rie/" + s.name()).c_str(), m4rie, s)
+                ->Unit(benchmark::kMillisecond);
+        }
+    return 0;
+}();
+
+}  // namespace
