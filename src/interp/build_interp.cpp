@@ -1,10 +1,9 @@
 // Interpolation matrix: row (p, i, j) holds the (i, j)-th Hasse derivative of every monomial at
 // point p, so A·v = 0 says Q vanishes with multiplicity m at every point.
 //
-// Most entries are 0 and every entry is a byte, so each row is made as N bytes in a scratch row
-// (cleared in L1, filled by one product-table lookup per surviving monomial) and widened into
-// its int32 row in one pass: the 4N-byte row is written once, instead of cleared, filled and
-// copied.
+// Most entries are 0: each row is made in place (allocated zeroed, then one product-table
+// lookup per surviving monomial) instead of in a scratch row that is cleared and copied. The
+// zeroed rows themselves (4N bytes each, on fresh pages) are most of what remains.
 #include <algorithm>
 
 #include "common/cpu.hpp"
@@ -29,7 +28,7 @@ Matrix build_interp(const Poly& xs, const Poly& ys, const std::vector<bool>& at_
     build_slots(monomials, m, Ly, fin, inf);
 
     std::vector<uint8_t> xpow(std::min(Xmax, 255) + 1), ypow(std::min(Ymax, 255) + 1);
-    std::vector<uint8_t> row(N);
+
     Matrix A;
     A.reserve(P * (std::size_t(m) * (std::size_t(m) + 1) / 2));
     for (std::size_t p = 0; p < P; ++p) {
@@ -41,13 +40,12 @@ Matrix build_interp(const Poly& xs, const Poly& ys, const std::vector<bool>& at_
         for (int32_t i = 0; i < m; ++i) {
             for (int32_t j = 0; j < m - i; ++j, ++s) {
                 if (infinite && j > Ly) continue;  // no row at all
-                std::fill(row.begin(), row.end(), 0);
+                auto& row = A.emplace_back(N, 0);
                 if (infinite) {
                     for (const Term& t : inf[s]) row[t.k] = xpow[t.ex];
                 } else {
                     for (const Term& t : fin[s]) row[t.k] = gf_mul_table[ypow[t.ey]][xpow[t.ex]];
                 }
-                A.emplace_back(row.begin(), row.end());
             }
         }
     }

@@ -53,24 +53,25 @@ inline void block_pass(uint8_t* dst, const uint8_t* src, std::size_t stride, con
     for (int j = 0; j < A; ++j) store(dst + 64 * j, acc[j]);
 }
 
-// The same for the last n < 256 bytes; masked lanes are neither read nor written.
+// The same for the last n <= 64·A bytes; masked lanes are neither read nor written.
+template <int A>
 inline void block_tail(uint8_t* dst, const uint8_t* src, std::size_t stride, const uint8_t* g,
                        std::size_t k, std::size_t n) {
-    __mmask64 m[4];
-    __m512i acc[4];
-    for (std::size_t j = 0; j < 4; ++j) {
-        const std::size_t lo = 64 * j;
-        m[j] = n >= lo + 64 ? ~__mmask64{0} : n > lo ? head(n - lo) : 0;
+    __mmask64 m[A];
+    __m512i acc[A];
+    for (int j = 0; j < A; ++j) {
+        const std::size_t lo = 64 * std::size_t(j);
+        m[j] = n >= lo + 64 ? ~__mmask64{0} : head(n - lo);
         acc[j] = _mm512_maskz_loadu_epi8(m[j], dst + lo);
     }
     for (std::size_t i = 0; i < k; ++i) {
         if (g[i] == 0) continue;
         const __m512i M = matrix(g[i]);
         const uint8_t* s = src + i * stride;
-        for (std::size_t j = 0; j < 4; ++j)
+        for (int j = 0; j < A; ++j)
             acc[j] = _mm512_xor_si512(acc[j], mul(M, _mm512_maskz_loadu_epi8(m[j], s + 64 * j)));
     }
-    for (std::size_t j = 0; j < 4; ++j) _mm512_mask_storeu_epi8(dst + 64 * j, m[j], acc[j]);
+    for (int j = 0; j < A; ++j) _mm512_mask_storeu_epi8(dst + 64 * j, m[j], acc[j]);
 }
 
 }  // namespace
@@ -81,7 +82,13 @@ void rows_axpy_gfni(uint8_t* dst, const uint8_t* src, std::size_t stride, const 
     for (; off + 64 * 8 <= len; off += 64 * 8)
         block_pass<8>(dst + off, src + off, stride, g, k);
     for (; off + 256 <= len; off += 256) block_pass<4>(dst + off, src + off, stride, g, k);
-    if (off < len) block_tail(dst + off, src + off, stride, g, k, len - off);
+    // Only the registers the last bytes need: the back substitution runs on rows of a few bytes.
+    const std::size_t n = len - off;
+    if (n == 0) return;
+    if (n <= 64) return block_tail<1>(dst + off, src + off, stride, g, k, n);
+    if (n <= 128) return block_tail<2>(dst + off, src + off, stride, g, k, n);
+    if (n <= 192) return block_tail<3>(dst + off, src + off, stride, g, k, n);
+    block_tail<4>(dst + off, src + off, stride, g, k, n);
 }
 
 // The panel of the blocked elimination is one register wide: src stays in a register and each
