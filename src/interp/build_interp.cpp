@@ -44,7 +44,8 @@ Matrix build_interp(const Poly& xs, const Poly& ys, const std::vector<bool>& at_
                 if (infinite) {
                     for (const Term& t : inf[s]) row[t.k] = xpow[t.ex];
                 } else {
-                    for (const Term& t : fin[s]) row[t.k] = gf_mul_table[ypow[t.ey]][xpow[t.ex]];
+                    for (const Term& t : fin[s])
+                        row[t.k] = gf_mul_tables.mul[ypow[t.ey]][xpow[t.ex]];
                 }
             }
         }

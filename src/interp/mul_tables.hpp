@@ -2,24 +2,25 @@
 // product table (scalar), split 4-bit tables for a byte shuffle (AVX2), and the 8×8 bit matrix
 // of GF2P8AFFINEQB (GFNI). They are built at compile time by carry-less multiplication, so
 // they do not wait for gf_init_tables().
+//
+// Plain arrays on purpose: the instruction-set files are compiled with their own flags, and a
+// member function of a library template used there could be emitted with those instructions
+// and then shared, by the linker, with the portable code.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 namespace rsl {
 
-// gf_mul_table[f][b] = f·b.
-extern const std::array<std::array<uint8_t, 256>, 256> gf_mul_table;
-
-// f·n and f·(n << 4) for n = 0..15: f·b = lo[b & 15] ^ hi[b >> 4].
-struct NibbleTables {
-    std::array<uint8_t, 16> lo, hi;
+struct MulTables {
+    uint8_t mul[256][256];  // mul[f][b] = f·b
+    uint8_t lo[256][16];    // lo[f][n] = f·n, n < 16
+    uint8_t hi[256][16];    // hi[f][n] = f·(n << 4), so f·b = lo[f][b & 15] ^ hi[f][b >> 4]
+    // GF2P8AFFINEQB gives output bit i the parity of (byte 7−i of the matrix) AND x; byte 7−i
+    // of affine[f] is therefore bit i of f·2^j for j = 0..7.
+    uint64_t affine[256];
 };
-extern const std::array<NibbleTables, 256> gf_nibble_tables;
 
-// GF2P8AFFINEQB gives output bit i the parity of (byte 7−i of the matrix) AND x; byte 7−i is
-// therefore bit i of f·2^j for j = 0..7.
-extern const std::array<uint64_t, 256> gf_affine_matrix;
+extern const MulTables gf_mul_tables;
 
 }  // namespace rsl

@@ -24,7 +24,7 @@ void col_axpy_ref(uint8_t* rows, std::size_t n, std::size_t stride, std::size_t 
 // gf_mul.
 void row_axpy_scalar(uint8_t* dst, const uint8_t* src, uint8_t f, std::size_t len) {
     if (f == 0) return;
-    const auto& fb = gf_mul_table[f];
+    const uint8_t* fb = gf_mul_tables.mul[f];
     for (std::size_t k = 0; k < len; ++k) dst[k] ^= fb[src[k]];
 }
 

@@ -17,8 +17,7 @@ inline __m256i both_lanes(const uint8_t* p) {
 }
 
 inline Tables tables(uint8_t f) {
-    const auto& t = gf_nibble_tables[f];
-    return {both_lanes(t.lo.data()), both_lanes(t.hi.data())};
+    return {both_lanes(gf_mul_tables.lo[f]), both_lanes(gf_mul_tables.hi[f])};
 }
 
 inline __m256i mul(const Tables& t, __m256i s) {
@@ -41,7 +40,7 @@ void row_axpy_avx2(uint8_t* dst, const uint8_t* src, uint8_t f, std::size_t len)
     std::size_t k = 0;
     for (; k + 32 <= len; k += 32)
         store(dst + k, _mm256_xor_si256(load(dst + k), mul(t, load(src + k))));
-    const auto& fb = gf_mul_table[f];
+    const uint8_t* fb = gf_mul_tables.mul[f];
     for (; k < len; ++k) dst[k] ^= fb[src[k]];
 }
 

@@ -10,7 +10,7 @@ namespace rsl {
 namespace {
 
 inline __m512i matrix(uint8_t f) {
-    return _mm512_set1_epi64(static_cast<long long>(gf_affine_matrix[f]));
+    return _mm512_set1_epi64(static_cast<long long>(gf_mul_tables.affine[f]));
 }
 inline __m512i mul(__m512i M, __m512i s) { return _mm512_gf2p8affine_epi64_epi8(s, M, 0); }
 inline __m512i load(const uint8_t* p) { return _mm512_loadu_si512(p); }

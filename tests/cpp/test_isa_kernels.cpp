@@ -69,7 +69,7 @@ constexpr std::size_t lengths[] = {0,  1,   7,   31,  32,  33,  63,   64,  65,
 TEST(MulTables, AreTheFieldProducts) {
     for (unsigned f = 0; f < 256; ++f)
         for (unsigned b = 0; b < 256; ++b)
-            ASSERT_EQ(gf_mul_table[f][b], gf_mul(uint8_t(f), uint8_t(b))) << f << "·" << b;
+            ASSERT_EQ(gf_mul_tables.mul[f][b], gf_mul(uint8_t(f), uint8_t(b))) << f << "·" << b;
 }
 
 TEST(CpuIsa, ForcingClampsToTheCpu) {
