@@ -11,7 +11,7 @@ root=$PWD
 venv=$root/.venv
 jobs=$(nproc 2>/dev/null || echo 2)
 # The peers the compare table measures against: benchmark-only, never linked into the module.
-compare_apt_packages=(libfec-dev libm4rie-dev)
+compare_apt_packages=(libfec-dev libm4rie-dev libm4ri-dev)
 
 say() { printf '== %s\n' "$*" >&2; }
 
