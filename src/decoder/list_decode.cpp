@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "common/checked.hpp"
 #include "decoder/decoder.hpp"
@@ -45,12 +46,9 @@ void check_points_needed(int32_t n, int32_t m, std::size_t nu) {
 // 8. The nullspace of the interpolation matrix without its zero rows; record 4.
 Matrix interpolate(const Points& pts, const WuParams& P, const MonomialList& monomials,
                    int32_t max_c) {
-    Matrix M = build_interp(pts.xs, pts.ys, pts.at_infinity, P.m, monomials, P.Ly);
-    const std::size_t rows = M.size();
-    std::erase_if(M, [](const Poly& row) {
-        return std::all_of(row.begin(), row.end(), [](int32_t v) { return v == 0; });
-    });
-    Matrix Ns = nullspace(M);
+    ByteMatrix M = build_interp_bytes(pts.xs, pts.ys, pts.at_infinity, P.m, monomials, P.Ly);
+    const std::size_t rows = M.rows;
+    Matrix Ns = nullspace_bytes(drop_zero_rows(std::move(M)));
     trace_append("rows: " + std::to_string(rows) + ", max_c: " + std::to_string(max_c) +
                  ", nu: " + std::to_string(monomials.size()) +
                  ", Ns.size(): " + std::to_string(Ns.size()) + "\n");

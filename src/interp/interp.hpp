@@ -5,6 +5,7 @@
 // m = multiplicity, a monomial (X, Y) stands for x^X·y^Y.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -17,12 +18,23 @@ using Monomial = std::pair<int32_t, int32_t>;  // (power of x, power of y)
 using MonomialList = std::vector<Monomial>;    // by power of y, then power of x
 using Matrix = std::vector<std::vector<int32_t>>;
 
+// A matrix of field elements held natively: rows × cols bytes, row-major, a[r·cols + c].
+struct ByteMatrix {
+    std::size_t rows = 0, cols = 0;
+    std::vector<uint8_t> a;
+};
+
 // x^j·y^i for i = 0..Ly, j = 0..LQ − w·i (32-bit), in that order.
 MonomialList monomial_list(int32_t Ly, int32_t LQ, int32_t w);
 
 // One row per point and Hasse-derivative order (i, j), i + j < m; one column per monomial.
 Matrix build_interp(const Poly& xs, const Poly& ys, const std::vector<bool>& at_infinity,
                     int32_t m, const MonomialList& monomials, int32_t Ly);
+// The same matrix as bytes, every row written straight into one flat array: what the decoder
+// interpolates with (build_interp is this and a widening to int32).
+ByteMatrix build_interp_bytes(const Poly& xs, const Poly& ys,
+                              const std::vector<bool>& at_infinity, int32_t m,
+                              const MonomialList& monomials, int32_t Ly);
 // The same matrix built the straightforward way (a scratch row and a copy per row, one
 // log/antilog product per entry): the anchor build_interp is tested and measured against.
 Matrix build_interp_reference(const Poly& xs, const Poly& ys, const std::vector<bool>& at_infinity,
@@ -32,8 +44,16 @@ Matrix build_interp_reference(const Poly& xs, const Poly& ys, const std::vector<
 // form, in increasing order of that column.
 // Blocked elimination with the kernels of active_isa(), or the reference under Isa::reference.
 Matrix nullspace(const Matrix& A);
+// The same basis of a byte matrix (a.size() = rows·cols), eliminated in its own array.
+Matrix nullspace_bytes(ByteMatrix A);
 // Pivot at a time with log/antilog products: the anchor nullspace is tested and measured against.
 Matrix nullspace_reference(const Matrix& A);
+
+// Rows of int32, and back (low bytes; a later row shorter than row 0 reads as zero-padded).
+Matrix to_matrix(const ByteMatrix& A);
+ByteMatrix to_bytes(const Matrix& A);
+// M without its all-zero rows, the others in order, compacted in M's own array.
+ByteMatrix drop_zero_rows(ByteMatrix M);
 
 // Q with Ly + 1 rows, Q[Y][X] = XOR of the v[k] whose monomial is (X, Y).
 BiPoly vec_to_Q(const Poly& v, const MonomialList& monomials, int32_t Ly);

@@ -79,14 +79,18 @@ Matrix nullspace_reference(const Matrix& A) {
     return rref_basis(a, C, pivots);
 }
 
-Matrix nullspace(const Matrix& A) {
+Matrix nullspace_bytes(ByteMatrix A) {
+    if (A.rows == 0) return {};
     const Isa isa = active_isa();
-    if (isa == Isa::reference) return nullspace_reference(A);
-    if (A.empty()) return {};
-    const std::size_t R = A.size(), C = A[0].size();
-    auto a = flatten(A, C);
-    const auto pivots = eliminate_blocked(a, R, C, axpy_kernels(isa));
-    return rref_basis(a, C, pivots);
+    const auto pivots = isa == Isa::reference
+                            ? eliminate_reference(A.a, A.rows, A.cols)
+                            : eliminate_blocked(A.a, A.rows, A.cols, axpy_kernels(isa));
+    return rref_basis(A.a, A.cols, pivots);
+}
+
+Matrix nullspace(const Matrix& A) {
+    if (active_isa() == Isa::reference) return nullspace_reference(A);
+    return nullspace_bytes(to_bytes(A));
 }
 
 }  // namespace rsl

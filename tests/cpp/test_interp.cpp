@@ -78,3 +78,14 @@ TEST(Nullspace, LargeRankDeficientMatrixIsSolved) {
             ASSERT_EQ(acc, 0);
         }
 }
+
+// The decoder's M′: the non-zero rows of M in their order, compacted in M's own array.
+TEST(DropZeroRows, KeepsTheOthersInOrder) {
+    const Matrix A{{0, 0, 0}, {0, 7, 0}, {0, 0, 0}, {0, 0, 0}, {1, 0, 2}, {0, 0, 0}, {0, 0, 9}};
+    const ByteMatrix M = drop_zero_rows(to_bytes(A));
+    EXPECT_EQ(M.rows, 3u);
+    EXPECT_EQ(M.cols, 3u);
+    EXPECT_EQ(M.a, (std::vector<uint8_t>{0, 7, 0, 1, 0, 2, 0, 0, 9}));
+    EXPECT_EQ(drop_zero_rows(to_bytes({{0, 0}, {0, 0}})).rows, 0u);
+    EXPECT_EQ(drop_zero_rows(ByteMatrix{5, 0, {}}).rows, 0u);  // rows without entries
+}

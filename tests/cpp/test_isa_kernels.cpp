@@ -194,6 +194,71 @@ TEST_P(PerIsa, BuildInterpMatchesReference) {
     }
 }
 
+// The byte form the decoder interpolates with, against the reference rows byte for byte: m = 1
+// to 4, points at infinity (with Ly below m − 1, so some of their rows are skipped), ys and
+// at_infinity shorter than xs, and monomials that break the runs of consecutive powers of x
+// (negative members, x-powers beyond the column count, exponents past 255, repeats).
+TEST_P(PerIsa, BuildInterpBytesMatchesReference) {
+    // m, Ly, LQ, w, missing ys, missing at_infinity, odd monomials
+    const std::tuple<int32_t, int32_t, int32_t, int32_t, std::size_t, std::size_t, bool> cases[] = {
+        {1, 0, 5, 1, 0, 0, false},  {1, 2, 8, 2, 5, 0, true},   {2, 0, 6, 1, 0, 3, false},
+        {2, 3, 20, 3, 0, 0, true},  {3, 1, 12, 4, 7, 7, false}, {3, 5, 40, 5, 0, 0, true},
+        {4, 2, 30, 6, 0, 0, false}, {4, 7, 90, 9, 2, 9, true},  {4, 3, 600, 100, 0, 0, false},
+    };
+    for (const auto& [m, Ly, LQ, w, ys_short, inf_short, odd] : cases) {
+        rng.seed(uint32_t(m * 1000 + LQ));
+        MonomialList mon = monomial_list(Ly, LQ, w);
+        if (odd) {
+            const std::size_t at = mon.size() / 2;
+            mon.insert(mon.begin() + std::ptrdiff_t(at), {{-3, 1}, {4, -1}, {3, 1}, {3, 1}});
+            mon.insert(mon.end(), {{100000, 0}, {700, Ly}, {256, 1}, {2, 300}, {1, 0}});
+        }
+        const std::size_t P = 37;
+        Poly xs(P), ys(P - ys_short);
+        std::vector<bool> inf(P - inf_short);
+        for (auto& x : xs) x = int32_t(rng() % 600) - 50;
+        for (auto& y : ys) y = rng() % 4 == 0 ? 0 : int32_t(rng() % 300);
+        for (std::size_t p = 0; p < inf.size(); ++p) inf[p] = rng() % 3 == 0;
+        const Matrix want = build_interp_reference(xs, ys, inf, m, mon, Ly);
+        const ByteMatrix got = build_interp_bytes(xs, ys, inf, m, mon, Ly);
+        ASSERT_EQ(got.rows, want.size()) << "m " << m << " LQ " << LQ;
+        ASSERT_EQ(got.cols, mon.size()) << "m " << m << " LQ " << LQ;
+        ASSERT_EQ(got.a.size(), got.rows * got.cols);
+        for (std::size_t r = 0; r < got.rows; ++r)
+            for (std::size_t c = 0; c < got.cols; ++c)
+                ASSERT_EQ(got.a[r * got.cols + c], want[r][c])
+                    << "m " << m << " LQ " << LQ << " row " << r << " column " << c;
+    }
+}
+
+// No rows at all: every point at infinity with Ly < 0, no points, m = 0, no monomials.
+TEST_P(PerIsa, BuildInterpBytesWithoutRowsIsEmpty) {
+    const MonomialList mon{{0, 0}, {1, 0}};
+    const Poly xs{3, 5};
+    const std::vector<bool> inf{true, true};
+    for (const auto& B : {build_interp_bytes(xs, {}, inf, 2, mon, -1),
+                          build_interp_bytes({}, {}, {}, 2, mon, 1),
+                          build_interp_bytes(xs, {}, {}, 0, mon, 1),
+                          build_interp_bytes(xs, {}, {}, 2, {}, 1)}) {
+        EXPECT_EQ(B.rows, 0u);
+        EXPECT_TRUE(B.a.empty());
+    }
+}
+
+// The elimination on a byte matrix, as the decoder calls it, against the reference: rank
+// deficient and full, with some all-zero rows, and rows of no columns.
+TEST_P(PerIsa, NullspaceBytesMatchesReference) {
+    const std::tuple<std::size_t, std::size_t, std::size_t> shapes[] = {
+        {1, 1, 0}, {3, 5, 2}, {90, 116, 90}, {200, 129, 100}, {130, 190, 0}, {310, 312, 305}};
+    for (const auto& [R, C, r] : shapes) {
+        rng.seed(uint32_t(R * 31 + C));
+        const Matrix A = random_matrix(R, C, r, 3);
+        ASSERT_EQ(nullspace_bytes(to_bytes(A)), nullspace_reference(A)) << R << "×" << C;
+    }
+    EXPECT_TRUE(nullspace_bytes(ByteMatrix{4, 0, {}}).empty());
+    EXPECT_TRUE(nullspace_bytes(ByteMatrix{}).empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Isas, PerIsa,
                          testing::Values(Isa::reference, Isa::scalar, Isa::avx2, Isa::gfni_avx512),
                          [](const testing::TestParamInfo<Isa>& info) { return name(info.param); });
