@@ -198,7 +198,7 @@ struct Stages {
     rsl::WuParams P{};
     rsl::MonomialList monomials;
     rsl::Points points;
-    rsl::Matrix M;
+    rsl::ByteMatrix M;  // without its zero rows, as the decoder eliminates it
     rsl::Matrix Ns;
     std::vector<rsl::Poly> series;
 };
@@ -212,12 +212,10 @@ Stages prepare(const Code& c, const Word& w) {
     s.P = *rsl::list_params(s.ctx, ok);
     s.monomials = rsl::monomial_list(s.P.Ly, s.P.LQ, s.P.w);
     s.points = rsl::interpolation_points(s.ctx);
-    s.M = rsl::build_interp(s.points.xs, s.points.ys, s.points.at_infinity, s.P.m, s.monomials,
-                            s.P.Ly);
-    std::erase_if(s.M, [](const rsl::Poly& r) {
-        return std::all_of(r.begin(), r.end(), [](int32_t v) { return v == 0; });
-    });
-    s.Ns = rsl::nullspace(s.M);
+    s.M = rsl::drop_zero_rows(rsl::build_interp_bytes(s.points.xs, s.points.ys,
+                                                      s.points.at_infinity, s.P.m, s.monomials,
+                                                      s.P.Ly));
+    s.Ns = rsl::nullspace_bytes(s.M);
     if (!s.Ns.empty()) s.series = rsl::series_roots(rsl::vec_to_Q(s.Ns[0], s.monomials, s.P.Ly),
                                                     s.P.Ls + 1);
     return s;
@@ -246,11 +244,10 @@ void BM_list_stage(benchmark::State& state, std::size_t code, int stage, rsl::Is
                 break;
             }
             case 1:
-                benchmark::DoNotOptimize(rsl::build_interp(s.points.xs, s.points.ys,
-                                                           s.points.at_infinity, s.P.m,
-                                                           s.monomials, s.P.Ly));
+                benchmark::DoNotOptimize(rsl::drop_zero_rows(rsl::build_interp_bytes(
+                    s.points.xs, s.points.ys, s.points.at_infinity, s.P.m, s.monomials, s.P.Ly)));
                 break;
-            case 2: benchmark::DoNotOptimize(rsl::nullspace(s.M)); break;
+            case 2: benchmark::DoNotOptimize(rsl::nullspace_bytes(s.M)); break;
             case 3:
                 benchmark::DoNotOptimize(rsl::series_roots(
                     rsl::vec_to_Q(s.Ns[0], s.monomials, s.P.Ly), s.P.Ls + 1));

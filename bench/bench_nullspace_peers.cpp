@@ -4,7 +4,8 @@
 //
 // Names, read by the comparison table: nullspace/<impl>/<R>x<C>/<full|deficient> with impl in
 // {ours, reference, m4rie} (ours = the CPU's best; ours_scalar, ours_avx2 the other variants),
-// and build_interp/<impl>/71_30 with impl in {ours, reference}.
+// and build_interp/<impl>/71_30 with impl in {ours, reference} (ours: the byte form the decoder
+// uses).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -178,39 +179,53 @@ Interp interp_71_30() {
     return I;
 }
 
-template <bool Reference>
-void build_interp(benchmark::State& state) {
+// Ours is the byte form the decoder builds and eliminates; the reference builds rows of int32.
+std::size_t nonzero(const rsl::ByteMatrix& M) {
+    return std::size_t(std::count_if(M.a.begin(), M.a.end(), [](uint8_t v) { return v; }));
+}
+
+void interp_ours(benchmark::State& state) {
     const Interp I = interp_71_30();
     const auto& p = I.points;
-    const auto build = Reference ? rsl::build_interp_reference : rsl::build_interp;
+    rsl::ByteMatrix M;
+    for (auto _ : state) {
+        M = rsl::build_interp_bytes(p.xs, p.ys, p.at_infinity, I.P.m, I.monomials, I.P.Ly);
+        benchmark::DoNotOptimize(M.a.data());
+    }
+    state.SetLabel(std::to_string(M.rows) + " x " + std::to_string(M.cols));
+    state.counters["nonzero"] = double(nonzero(M));
+}
+BENCHMARK(interp_ours)->Name("build_interp/ours/71_30")->Unit(benchmark::kMicrosecond);
+
+void interp_reference(benchmark::State& state) {
+    const Interp I = interp_71_30();
+    const auto& p = I.points;
     Matrix M;
     for (auto _ : state) {
-        M = build(p.xs, p.ys, p.at_infinity, I.P.m, I.monomials, I.P.Ly);
+        M = rsl::build_interp_reference(p.xs, p.ys, p.at_infinity, I.P.m, I.monomials, I.P.Ly);
         benchmark::DoNotOptimize(M);
     }
     state.SetLabel(std::to_string(M.size()) + " x " + std::to_string(I.monomials.size()));
-    std::size_t nonzero = 0;
-    for (const auto& row : M)
-        nonzero += std::size_t(std::count_if(row.begin(), row.end(), [](int32_t v) { return v; }));
-    state.counters["nonzero"] = double(nonzero);
+    state.counters["nonzero"] = double(nonzero(rsl::to_bytes(M)));
 }
-BENCHMARK(build_interp<false>)->Name("build_interp/ours/71_30")->Unit(benchmark::kMicrosecond);
-BENCHMARK(build_interp<true>)->Name("build_interp/reference/71_30")->Unit(benchmark::kMicrosecond);
+BENCHMARK(interp_reference)
+    ->Name("build_interp/reference/71_30")
+    ->Unit(benchmark::kMicrosecond);
 
-// What any build of this matrix pays before computing an entry: its rows of int32 zeros
-// allocated and written (fresh pages, as the allocator returns the last matrix's memory).
-void build_interp_floor(benchmark::State& state) {
+// What the byte form pays before computing an entry: its R·C zeroed bytes.
+void interp_floor(benchmark::State& state) {
     const Interp I = interp_71_30();
-    const auto ref = rsl::build_interp_reference(I.points.xs, I.points.ys, I.points.at_infinity,
-                                                 I.P.m, I.monomials, I.P.Ly);
-    Matrix M;
+    const auto& p = I.points;
+    const std::size_t entries =
+        rsl::build_interp_bytes(p.xs, p.ys, p.at_infinity, I.P.m, I.monomials, I.P.Ly).a.size();
+    std::vector<uint8_t> a;
     for (auto _ : state) {
-        M = Matrix(ref.size(), std::vector<int32_t>(I.monomials.size(), 0));
-        benchmark::DoNotOptimize(M);
+        a = std::vector<uint8_t>(entries, 0);
+        benchmark::DoNotOptimize(a.data());
     }
 }
-BENCHMARK(build_interp_floor)
-    ->Name("build_interp/zero_rows/71_30")
+BENCHMARK(interp_floor)
+    ->Name("build_interp/zero_bytes/71_30")
     ->Unit(benchmark::kMicrosecond);
 
 const int registered = [] {
