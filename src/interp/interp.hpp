@@ -31,7 +31,8 @@ MonomialList monomial_list(int32_t Ly, int32_t LQ, int32_t w);
 Matrix build_interp(const Poly& xs, const Poly& ys, const std::vector<bool>& at_infinity,
                     int32_t m, const MonomialList& monomials, int32_t Ly);
 // The same matrix as bytes, every row written straight into one flat array: what the decoder
-// interpolates with (build_interp is this and a widening to int32).
+// interpolates with (build_interp is this and a widening to int32). Under Isa::reference, the
+// reference's rows narrowed to bytes. No rows (no points, m <= 0, ...): 0 × 0.
 ByteMatrix build_interp_bytes(const Poly& xs, const Poly& ys,
                               const std::vector<bool>& at_infinity, int32_t m,
                               const MonomialList& monomials, int32_t Ly);
