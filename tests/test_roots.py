@@ -132,11 +132,11 @@ def test_negative_sizes_that_are_never_used_give_nothing(call):
     [
         # 64 series of 2^31 - 1 coefficients: the result is sized before anything is lifted.
         lambda: hensel_series([[0]], 2**31 - 1),
-        lambda: hensel_series([[0]], 2**25 + 1, 2),  # just over 2^26 coefficients
+        lambda: hensel_series([[0]], 2**23 + 1, 2),  # just over 2^24 coefficients
         # 1/(1 + x) never ends: lifting it to 2^20 terms would take hours.
         lambda: hensel_series([[1], [1, 1]], 2**20),
         lambda: rr_series([[0]], 2**31 - 1),  # the first candidate completes at once
-        lambda: rr_series([[0]], 2**25 + 1, 2),
+        lambda: rr_series([[0]], 2**23 + 1, 2),
         # A single branch as deep as K: each node copies its prefix.
         lambda: rr_series([[1], [1, 1]], 2**31 - 1),
     ],

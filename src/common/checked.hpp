@@ -48,9 +48,9 @@ inline int32_t to_int32(double v) {
 // Kernels that build results whose size follows from caller-given integers (degrees,
 // multiplicities, matrix shapes) compute that size in 64 bits first and refuse absurd ones
 // before allocating: Python sees MemoryError at once instead of the machine running out of
-// memory. 2^27 entries is ~0.5 GB as int32 and ~1 GB more as a Python list; the decoder's
-// own problems stay below 2^22.
-inline constexpr int64_t max_entries = int64_t{1} << 27;
+// memory. 2^24 entries is 64 MB as int32 and ~200 MB more as a Python list, and takes well
+// under a second to build; the decoder's own problems stay below 2^22.
+inline constexpr int64_t max_entries = int64_t{1} << 24;
 
 inline std::size_t checked_alloc(int64_t count, int64_t limit = max_entries) {
     if (count > limit) throw std::bad_alloc();

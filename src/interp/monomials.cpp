@@ -8,8 +8,8 @@ namespace rsl {
 namespace {
 
 // Each pair becomes a Python tuple of ~100 bytes, so the list is capped well below
-// max_entries: 2^25 pairs (~3.5 GB in Python) still allows every (Ly, LQ) up to 5000.
-constexpr int64_t max_monomials = int64_t{1} << 25;
+// max_entries: 2^22 pairs (~400 MB in Python) still allows every (Ly, LQ) up to 2800.
+constexpr int64_t max_monomials = int64_t{1} << 22;
 
 // r(i) = LQ − w·i, wrapping in 32 bits as the bound is defined.
 int32_t bound(int32_t LQ, int32_t w, int64_t i) {

@@ -9,7 +9,8 @@ namespace rsl {
 namespace {
 
 // Each row of Q is a vector of its own and, in Python, a list: ~100 bytes even when it is [0].
-constexpr int64_t max_rows = int64_t{1} << 24;
+// 2^20 rows stay near 100 MB and a fraction of a second.
+constexpr int64_t max_rows = int64_t{1} << 20;
 
 // Monomials with a negative power lie outside any row; they are skipped like those with
 // Y > Ly, both when the rows are sized and when values are scattered.

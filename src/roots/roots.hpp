@@ -16,12 +16,12 @@ namespace rsl {
 // Soundness limits. The full decode asks for Ls + 1 coefficients (a few dozen) of polynomials
 // with about a dozen y-coefficients and stays orders of magnitude below both; they only stop
 // Python callers whose K or budgets could never be served from hanging or exhausting memory.
-// Series coefficients held at once, collected or on the search stack: 2^26 int32 = 256 MiB.
-inline constexpr int64_t kMaxHeldCoefficients = int64_t{1} << 26;
-// Inner-loop steps of one call (truncated products, transforms, prefix copies): 2^32 is a
-// few seconds; lifting a series that never ends costs about 3·len(Q)·K^2 steps, a search
+// Series coefficients held at once, collected or on the search stack: 2^24 int32 = 64 MiB.
+inline constexpr int64_t kMaxHeldCoefficients = int64_t{1} << 24;
+// Inner-loop steps of one call (truncated products, transforms, prefix copies): 2^26 is a
+// few hundredths of a second, and under a second with the sanitizers on; lifting a series that never ends costs about 3·len(Q)·K^2 steps, a search
 // chain of depth d about d^2/2 plus len(Q) times the node polynomials' sizes.
-inline constexpr double kMaxWork = 0x1p32;
+inline constexpr double kMaxWork = 0x1p26;
 
 // Counts a finder's work; past kMaxWork the call fails as if the memory had run out.
 class WorkMeter {
