@@ -4,6 +4,7 @@
 #   scripts/dev.sh test    set up, then run every test: C++ (plain and ASan+UBSan) and Python
 #   scripts/dev.sh bench   set up, then run the benchmarks (C++, then Python's)
 #   scripts/dev.sh compare set up, install the peers, then print the speed table (ratios)
+#   scripts/dev.sh fuzz [seconds]   set up, then fuzz every function (default 300 s each)
 # Set-up is idempotent: a second run installs and rebuilds nothing that has not changed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -41,7 +42,7 @@ apt_packages() {
 setup() {
     local py
     py=$(find_python)
-    local pkgs=(libgtest-dev libbenchmark-dev)
+    local pkgs=(libgtest-dev libbenchmark-dev clang-14 libclang-rt-14-dev)
     # Debian's own interpreter needs its venv and headers packages; pyenv's has both.
     [ "$py" = /usr/bin/python3.13 ] && pkgs+=(python3.13-venv python3.13-dev)
     apt_packages "${pkgs[@]}"
@@ -89,6 +90,31 @@ cpp_tests() {
     ctest --preset asan -j "$jobs"
 }
 
+# Runs every libFuzzer target for the given seconds over its committed seeds. New inputs go to
+# build/fuzz-corpus/<target>/ (merge the useful ones into tests/fuzz/corpus/ with -merge=1);
+# a crash, a sanitizer report, or a call longer than a second stops with the input kept in
+# build/fuzz-artifacts/. A whole decode may take longer: at the interpolation limits (about
+# 2000 × 2000) its elimination alone takes ~1 s natively and ~4 s under the sanitizers.
+fuzz_targets() {
+    local seconds=$1 t name timeout
+    say "fuzzing every function for ${seconds} s each"
+    cmake_build fuzz
+    mkdir -p build/fuzz-artifacts
+    # Absolute paths: the wu_decode target works in a scratch directory of its own.
+    for t in build/fuzz/tests/fuzz/fuzz_*; do
+        name=${t##*/fuzz_}
+        mkdir -p "build/fuzz-corpus/$name"
+        timeout=1
+        [ "$name" = wu_decode ] && timeout=10
+        "$t" -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=2048 -print_final_stats=1 \
+            -artifact_prefix="$root/build/fuzz-artifacts/$name-" "$root/build/fuzz-corpus/$name" \
+            "$root/tests/fuzz/corpus/$name" >"build/fuzz-$name.log" 2>&1 \
+            || { tail -n 60 "build/fuzz-$name.log"; echo "fuzz_$name failed" >&2; exit 1; }
+        printf '   %-20s %s\n' "$name" "$(grep -E '^stat::number_of_executed_units' \
+            "build/fuzz-$name.log" | awk '{print $2}') executions"
+    done
+}
+
 python_tests() {
     say "Python tests"
     "$venv/bin/python" -m pytest -q "$@"
@@ -99,7 +125,8 @@ cmd=${1:-}
 case "$cmd" in
     setup) setup ;;
     main) setup; "$venv/bin/python" examples/decode.py "$@" ;;
-    test) setup; cpp_tests; python_tests "$@" ;;
+    test) setup; cpp_tests; fuzz_targets 3; python_tests "$@" ;;
+    fuzz) setup; fuzz_targets "${1:-300}" ;;
     bench)
         setup
         cmake_build bench
@@ -123,5 +150,5 @@ case "$cmd" in
         say "timing wu_decode from Python"
         (cd "$out" && "$venv/bin/python" "$root/bench/compare.py" --json . --words words.txt)
         ;;
-    *) sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
+    *) sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
 esac
