@@ -1,7 +1,13 @@
 """wu_decode's entry and classical path, and its trace log."""
 
+import json
 import multiprocessing
+import os
 import random
+import shutil
+import tempfile
+from collections import Counter
+from pathlib import Path
 
 import pytest
 
@@ -152,13 +158,6 @@ def test_words_outside_the_code_limits_on_the_list_path(n, k, received):
     assert isinstance(result, list)
 
 
-def test_an_unwritable_trace_log_changes_nothing(in_tmp_dir):
-    (in_tmp_dir / "debug.txt").mkdir()  # cannot be opened as a file, even by root
-    assert wu_decode(15, 5, FIVE_ERRORS, 5) == [FIVE_ERRORS_MSG]
-    assert wu_decode(15, 5, FIVE_ERRORS) == [FIVE_ERRORS_MSG]
-    assert list((in_tmp_dir / "debug.txt").iterdir()) == []
-
-
 def test_the_trace_log_is_appended_to_never_emptied(in_tmp_dir):
     (in_tmp_dir / "debug.txt").write_text("earlier\n")
     wu_decode(15, 5, FIVE_ERRORS, 0)
@@ -166,21 +165,96 @@ def test_the_trace_log_is_appended_to_never_emptied(in_tmp_dir):
     assert trace(in_tmp_dir) == "earlier\n" + record1(15, 5, 0) + record1(7, 3, 1)
 
 
+# One process's share of the concurrent decodes: the codeword path writes record 1 alone, the
+# list path groups of records 2 to 7 as well.
 def _decode_many(n):
-    for _ in range(300):
+    for _ in range(150):
         wu_decode(n, 5, [0] * n, 0)
+        wu_decode(15, 5, SIX_ERRORS, -1)
 
 
-def test_records_of_concurrent_processes_stay_whole_lines(in_tmp_dir):
+def test_records_of_concurrent_processes_stay_whole_lines(in_tmp_dir, tmp_path_factory):
+    sizes = (15, 150, 1500, 15000)
     ctx = multiprocessing.get_context("forkserver")
-    procs = [ctx.Process(target=_decode_many, args=(n,)) for n in (15, 150, 1500, 15000)]
+    procs = [ctx.Process(target=_decode_many, args=(n,)) for n in sizes]
     for p in procs:
         p.start()
     for p in procs:
         p.join()
-    lines = trace(in_tmp_dir).splitlines(keepends=True)
-    assert sorted(set(lines)) == sorted(record1(n, 5, 0) for n in (15, 150, 1500, 15000))
-    assert len(lines) == 4 * 300
+    concurrent = Counter(trace(in_tmp_dir).splitlines(keepends=True))
+    os.chdir(tmp_path_factory.mktemp("serial"))
+    for n in sizes:
+        _decode_many(n)
+    assert concurrent == Counter(Path("debug.txt").read_text().splitlines(keepends=True))
+
+
+# Trace logs that cannot be written, each with what must be left of it. Root ignores permission
+# bits, so the decodes run in a child that drops to an unprivileged user when tests run as root.
+def _debug_is_a_directory(d):
+    (d / "debug.txt").mkdir()
+    return lambda: list((d / "debug.txt").iterdir()) == []
+
+
+def _debug_is_read_only(d):
+    (d / "debug.txt").write_text("earlier\n")
+    (d / "debug.txt").chmod(0o444)
+    return lambda: (d / "debug.txt").read_text() == "earlier\n"
+
+
+def _directory_is_read_only(d):
+    d.chmod(0o555)
+    return lambda: not (d / "debug.txt").exists()
+
+
+def _debug_is_a_full_device(d):
+    (d / "debug.txt").symlink_to("/dev/full")
+    return lambda: (d / "debug.txt").is_symlink()
+
+
+NOBODY = 65534
+FAULT_WORDS = [(15, 5, FIVE_ERRORS, 5), (15, 5, FIVE_ERRORS, -1), (15, 5, SIX_ERRORS, -1),
+               (15, 5, [c ^ 1 for c in SIX_ERRORS], -1), (7, 3, [0] * 7, -1)]
+
+
+def _decode_unprivileged(directory, words):
+    r, w = os.pipe()
+    pid = os.fork()
+    if pid == 0:  # the child: never returns into pytest
+        status = 1
+        try:
+            os.close(r)
+            if os.geteuid() == 0:
+                os.setgid(NOBODY)
+                os.setuid(NOBODY)
+            os.chdir(directory)
+            os.write(w, json.dumps([wu_decode(*args) for args in words]).encode())
+            status = 0
+        finally:
+            os._exit(status)
+    os.close(w)
+    with os.fdopen(r, "rb") as f:
+        out = f.read()
+    _, status = os.waitpid(pid, 0)
+    assert os.waitstatus_to_exitcode(status) == 0
+    return json.loads(out)
+
+
+@pytest.mark.parametrize(
+    "make_fault",
+    [_debug_is_a_directory, _debug_is_read_only, _directory_is_read_only, _debug_is_a_full_device],
+)
+def test_a_trace_log_that_cannot_be_written_changes_no_result(in_tmp_dir, make_fault):
+    expected = [wu_decode(*args) for args in FAULT_WORDS]
+    # Outside pytest's own temporary tree, whose parents the unprivileged user cannot enter.
+    faulty = Path(tempfile.mkdtemp(prefix="rsl_trace_fault_"))
+    try:
+        faulty.chmod(0o777)
+        left_alone = make_fault(faulty)
+        assert _decode_unprivileged(faulty, FAULT_WORDS) == expected
+        assert left_alone()
+    finally:
+        faulty.chmod(0o755)
+        shutil.rmtree(faulty)
 
 
 @pytest.mark.parametrize("k", range(2**31 - 40, 2**31 - 1, 3))
