@@ -128,6 +128,7 @@ def test_build_interp_degenerate_sizes_give_no_rows(xs, m, mons):
         (1, 10**5, [(0, 0)]),  # 5·10^9 rows
         (1, 2**31 - 1, [(0, 0)]),
         (3000, 200, [(0, 0)] * 3),
+        (1, 2001, [(-3, -3)]),  # 2·10^6 rows of one entry: seconds under the sanitizers
     ],
 )
 def test_build_interp_absurd_sizes_are_memory_errors(npts, m, mons):
@@ -290,7 +291,10 @@ def test_vec_to_Q_ly_below_minus_one_is_a_length_error(Ly):
         vec_to_Q([1], [(0, 0)], Ly)
 
 
-@pytest.mark.parametrize("mons, Ly", [([(0, 0)], 2**31 - 1), ([(2**31 - 1, 0)], 0)])
+@pytest.mark.parametrize(
+    "mons, Ly",
+    [([(0, 0)], 2**31 - 1), ([(2**31 - 1, 0)], 0), ([], 2**20)],  # 2^20 + 1 rows of [0]
+)
 def test_vec_to_Q_absurd_sizes_are_memory_errors(mons, Ly):
     with pytest.raises(MemoryError):
         vec_to_Q([1], mons, Ly)

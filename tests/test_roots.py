@@ -137,6 +137,8 @@ def test_negative_sizes_that_are_never_used_give_nothing(call):
         lambda: hensel_series([[1], [1, 1]], 2**20),
         lambda: rr_series([[0]], 2**31 - 1),  # the first candidate completes at once
         lambda: rr_series([[0]], 2**23 + 1, 2),
+        # Node polynomials that grow at every level of a 2001-deep search: seconds of work.
+        lambda: rr_series([[0] + [-3] * 27] + [[-3] * 28] * 12, 2001, 33),
         # A single branch as deep as K: each node copies its prefix.
         lambda: rr_series([[1], [1, 1]], 2**31 - 1),
     ],
