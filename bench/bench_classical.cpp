@@ -2,52 +2,23 @@
 // Berlekamp–Massey, Chien search and correction, per word, and each stage on its own.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <numeric>
-#include <random>
+#include <utility>
+#include <vector>
 
-#include "gf/gf.hpp"
 #include "poly/classical.hpp"
+#include "rs_words.hpp"
 
 namespace {
 
 constexpr int n = 255, k = 223, errors = 16;
 
-// Systematic codeword: x^(n−k)·m(x) plus its remainder modulo Π (x + α^i), i < n − k.
-rsl::Poly encode(const rsl::Poly& msg) {
-    rsl::Poly g{1};
-    for (int i = 0; i < n - k; ++i) g = rsl::poly_mul(g, {rsl::gf_pow[i], 1});
-    rsl::Poly r(n - k, 0);
-    r.insert(r.end(), msg.begin(), msg.end());
-    // g is monic: cancelling the top coefficient step by step leaves the remainder below.
-    for (int d = n - 1; d >= n - k; --d) {
-        const uint8_t c = uint8_t(r[d]);
-        for (int j = 0; j <= n - k; ++j) r[d - (n - k) + j] ^= rsl::gf_mul(c, uint8_t(g[j]));
-    }
-    std::copy(msg.begin(), msg.end(), r.begin() + (n - k));
-    return r;
-}
-
-std::vector<rsl::Poly> noisy_words(int count) {
-    rsl::gf_init_tables();
-    std::mt19937 rng(2024);
-    std::uniform_int_distribution<int> byte(0, 255), nonzero(1, 255);
-    std::vector<int> positions(n);
-    std::iota(positions.begin(), positions.end(), 0);
-    std::vector<rsl::Poly> words;
-    for (int w = 0; w < count; ++w) {
-        rsl::Poly msg(k);
-        for (auto& m : msg) m = byte(rng);
-        rsl::Poly word = encode(msg);
-        std::shuffle(positions.begin(), positions.end(), rng);
-        for (int e = 0; e < errors; ++e) word[positions[e]] ^= nonzero(rng);
-        words.push_back(word);
-    }
-    return words;
-}
-
 const std::vector<rsl::Poly>& words() {
-    static const auto w = noisy_words(64);
+    static const auto w = [] {
+        std::vector<rsl::Poly> received;
+        for (auto& word : rsl_bench::noisy_words(n, k, errors, 64, 2024))
+            received.push_back(std::move(word.received));
+        return received;
+    }();
     return w;
 }
 

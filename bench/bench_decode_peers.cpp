@@ -14,9 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <numeric>
 #include <optional>
-#include <random>
 #include <string>
 
 #include "common/cpu.hpp"
@@ -26,6 +24,7 @@
 #include "gf/gf.hpp"
 #include "interp/interp.hpp"
 #include "poly/classical.hpp"
+#include "rs_words.hpp"
 
 extern "C" {
 #include <fec.h>
@@ -40,40 +39,10 @@ constexpr Code classical_code{255, 223, 16, 64};
 constexpr Code list_codes[] = {
     {15, 5, 6, 8}, {31, 11, 12, 8}, {63, 31, 18, 4}, {71, 30, 25, 2}, {199, 130, 38, 2}};
 
-// Systematic codeword: x^(n−k)·m(x) plus its remainder modulo Π (x + α^i), i < n − k.
-rsl::Poly encode(int n, int k, const rsl::Poly& msg) {
-    rsl::Poly g{1};
-    for (int i = 0; i < n - k; ++i) g = rsl::poly_mul(g, {rsl::gf_pow[i], 1});
-    rsl::Poly r(n - k, 0);
-    r.insert(r.end(), msg.begin(), msg.end());
-    for (int d = n - 1; d >= n - k; --d) {  // g is monic: cancel the top coefficient
-        const uint8_t c = uint8_t(r[d]);
-        for (int j = 0; j <= n - k; ++j) r[d - (n - k) + j] ^= rsl::gf_mul(c, uint8_t(g[j]));
-    }
-    std::copy(msg.begin(), msg.end(), r.begin() + (n - k));
-    return r;
-}
-
-struct Word {
-    rsl::Poly msg, received;
-};
+using rsl_bench::Word;
 
 std::vector<Word> make_words(const Code& c) {
-    rsl::gf_init_tables();
-    std::mt19937 rng(uint32_t(c.n * 1000 + c.k));
-    std::uniform_int_distribution<int> byte(0, 255), nonzero(1, 255);
-    std::vector<int> pos(std::size_t(c.n));
-    std::iota(pos.begin(), pos.end(), 0);
-    std::vector<Word> out;
-    for (int w = 0; w < c.words; ++w) {
-        rsl::Poly msg(std::size_t(c.k));
-        for (auto& m : msg) m = byte(rng);
-        rsl::Poly word = encode(c.n, c.k, msg);
-        std::shuffle(pos.begin(), pos.end(), rng);
-        for (int e = 0; e < c.errors; ++e) word[std::size_t(pos[std::size_t(e)])] ^= nonzero(rng);
-        out.push_back({msg, word});
-    }
-    return out;
+    return rsl_bench::noisy_words(c.n, c.k, c.errors, c.words, uint32_t(c.n * 1000 + c.k));
 }
 
 const std::vector<Word>& words(std::size_t code) {

@@ -7,14 +7,13 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <numeric>
-#include <random>
 
 #include "decoder/list_stages.hpp"
 #include "decoder/recover.hpp"
 #include "gf/gf.hpp"
 #include "interp/interp.hpp"
 #include "poly/classical.hpp"
+#include "rs_words.hpp"
 
 namespace {
 
@@ -22,20 +21,6 @@ struct Code {
     int n, k, errors;
 };
 constexpr Code codes[] = {{15, 5, 6}, {31, 11, 12}, {71, 30, 25}, {199, 130, 38}};
-
-// Systematic codeword: x^(n−k)·m(x) plus its remainder modulo Π (x + α^i), i < n − k.
-rsl::Poly encode(int n, int k, const rsl::Poly& msg) {
-    rsl::Poly g{1};
-    for (int i = 0; i < n - k; ++i) g = rsl::poly_mul(g, {rsl::gf_pow[i], 1});
-    rsl::Poly r(n - k, 0);
-    r.insert(r.end(), msg.begin(), msg.end());
-    for (int d = n - 1; d >= n - k; --d) {  // g is monic: cancel the top coefficient
-        const uint8_t c = uint8_t(r[d]);
-        for (int j = 0; j <= n - k; ++j) r[d - (n - k) + j] ^= rsl::gf_mul(c, uint8_t(g[j]));
-    }
-    std::copy(msg.begin(), msg.end(), r.begin() + (n - k));
-    return r;
-}
 
 // Everything one word's stages need, computed once: the inputs of each stage and its output.
 struct Problem {
@@ -51,15 +36,8 @@ struct Problem {
 
 Problem make_problem(const Code& c) {
     rsl::gf_init_tables();
-    std::mt19937 rng(c.n * 1000 + c.k);
-    std::uniform_int_distribution<int> byte(0, 255), nonzero(1, 255);
-    rsl::Poly msg(c.k);
-    for (auto& m : msg) m = byte(rng);
-    rsl::Poly word = encode(c.n, c.k, msg);
-    std::vector<int> pos(c.n);
-    std::iota(pos.begin(), pos.end(), 0);
-    std::shuffle(pos.begin(), pos.end(), rng);
-    for (int e = 0; e < c.errors; ++e) word[pos[e]] ^= nonzero(rng);
+    const rsl::Poly word =
+        rsl_bench::noisy_words(c.n, c.k, c.errors, 1, uint32_t(c.n * 1000 + c.k)).front().received;
 
     Problem p;
     auto [Lam, B] = rsl::berlekamp_massey(rsl::rs_syndromes(c.n, c.k, word));

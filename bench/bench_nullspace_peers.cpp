@@ -9,7 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <numeric>
 #include <random>
 #include <string>
 
@@ -19,6 +18,7 @@
 #include "interp/interp.hpp"
 #include "interp/row_axpy.hpp"
 #include "poly/classical.hpp"
+#include "rs_words.hpp"
 
 #if defined(RSL_HAVE_M4RIE)
 #include <m4rie/m4rie.h>
@@ -137,20 +137,6 @@ void m4rie(benchmark::State& state, Shape) {
 
 // ---- the interpolation matrix of a (71, 30) word with 25 errors ---------------------------
 
-// Systematic codeword: x^(n−k)·m(x) plus its remainder modulo Π (x + α^i), i < n − k.
-rsl::Poly encode(int n, int k, const rsl::Poly& msg) {
-    rsl::Poly g{1};
-    for (int i = 0; i < n - k; ++i) g = rsl::poly_mul(g, {rsl::gf_pow[i], 1});
-    rsl::Poly r(n - k, 0);
-    r.insert(r.end(), msg.begin(), msg.end());
-    for (int d = n - 1; d >= n - k; --d) {  // g is monic: cancel the top coefficient
-        const uint8_t c = uint8_t(r[d]);
-        for (int j = 0; j <= n - k; ++j) r[d - (n - k) + j] ^= rsl::gf_mul(c, uint8_t(g[j]));
-    }
-    std::copy(msg.begin(), msg.end(), r.begin() + (n - k));
-    return r;
-}
-
 struct Interp {
     rsl::Points points;
     rsl::WuParams P{};
@@ -159,14 +145,10 @@ struct Interp {
 
 Interp interp_71_30() {
     const int n = 71, k = 30, errors = 25;
-    std::mt19937 rng(n * 1000 + k);
-    rsl::Poly msg(k);
-    for (auto& m : msg) m = int32_t(rng() % 256);
-    rsl::Poly word = encode(n, k, msg);
-    std::vector<int> pos(n);
-    std::iota(pos.begin(), pos.end(), 0);
-    std::shuffle(pos.begin(), pos.end(), rng);
-    for (int e = 0; e < errors; ++e) word[pos[e]] ^= int32_t(1 + rng() % 255);
+    const rsl::Poly word =
+        rsl_bench::noisy_words(n, k, errors, 1, uint32_t(n * 1000 + k), rsl_bench::Draw::modulo)
+            .front()
+            .received;
     auto [Lam, B] = rsl::berlekamp_massey(rsl::rs_syndromes(n, k, word));
     const rsl::DecodeContext ctx{.n = n, .k = k, .received = word, .t_target = -1, .Lam = Lam,
                                  .B = B, .L_Lam = rsl::poly_deg(Lam), .L_B = rsl::poly_deg(B),
