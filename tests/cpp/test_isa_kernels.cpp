@@ -12,26 +12,17 @@
 #include "interp/interp.hpp"
 #include "interp/mul_tables.hpp"
 #include "interp/row_axpy.hpp"
+#include "isa_name.hpp"
 
 using namespace rsl;
 
 namespace {
 
-const char* name(Isa isa) {
-    switch (isa) {
-        case Isa::reference: return "reference";
-        case Isa::scalar: return "scalar";
-        case Isa::avx2: return "avx2";
-        case Isa::gfni_avx512: return "gfni_avx512";
-    }
-    return "?";
-}
-
 // Forces one instruction set for the duration of a test, and gives the CPU's choice back.
 class PerIsa : public testing::TestWithParam<Isa> {
 protected:
     void SetUp() override {
-        if (GetParam() > cpu_isa()) GTEST_SKIP() << "this CPU lacks " << name(GetParam());
+        if (GetParam() > cpu_isa()) GTEST_SKIP() << "this CPU lacks " << isa_name(GetParam());
         force_isa(GetParam());
         ASSERT_EQ(active_isa(), GetParam());
     }
@@ -261,4 +252,6 @@ TEST_P(PerIsa, NullspaceBytesMatchesReference) {
 
 INSTANTIATE_TEST_SUITE_P(Isas, PerIsa,
                          testing::Values(Isa::reference, Isa::scalar, Isa::avx2, Isa::gfni_avx512),
-                         [](const testing::TestParamInfo<Isa>& info) { return name(info.param); });
+                         [](const testing::TestParamInfo<Isa>& info) {
+                             return isa_name(info.param);
+                         });

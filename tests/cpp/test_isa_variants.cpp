@@ -9,22 +9,13 @@
 
 #include "common/cpu.hpp"
 #include "gf/gf.hpp"
+#include "isa_name.hpp"
 #include "poly/classical.hpp"
 #include "poly/gf_simd.hpp"
 
 using namespace rsl;
 
 namespace {
-
-const char* isa_name(Isa isa) {
-    switch (isa) {
-        case Isa::reference: return "reference";
-        case Isa::scalar: return "scalar";
-        case Isa::avx2: return "avx2";
-        case Isa::gfni_avx512: return "gfni_avx512";
-    }
-    return "?";
-}
 
 // The fast variants this CPU can run.
 std::vector<Isa> fast_isas() {
