@@ -253,16 +253,6 @@ void register_list_benchmarks() {
     }
 }
 
-const char* isa_name(rsl::Isa isa) {
-    switch (isa) {
-        case rsl::Isa::reference: return "reference";
-        case rsl::Isa::scalar: return "scalar";
-        case rsl::Isa::avx2: return "avx2";
-        case rsl::Isa::gfni_avx512: return "gfni_avx512";
-    }
-    return "?";
-}
-
 int dump_words(const char* path) {
     std::FILE* f = std::fopen(path, "w");
     if (f == nullptr) return 1;
@@ -283,7 +273,7 @@ int main(int argc, char** argv) {
     rsl::gf_init_tables();
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], "--dump_words=", 13) == 0) return dump_words(argv[i] + 13);
-    benchmark::AddCustomContext("rsl_isa", isa_name(rsl::cpu_isa()));
+    benchmark::AddCustomContext("rsl_isa", rsl::isa_name(rsl::cpu_isa()));
     register_list_benchmarks();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -35,4 +35,14 @@ void force_isa(Isa isa) {
     is_forced = true;
 }
 
+const char* isa_name(Isa isa) {
+    switch (isa) {
+        case Isa::reference: return "reference";
+        case Isa::scalar: return "scalar";
+        case Isa::avx2: return "avx2";
+        case Isa::gfni_avx512: return "gfni_avx512";
+    }
+    return "?";
+}
+
 }  // namespace rsl

@@ -12,5 +12,6 @@ Isa cpu_isa();            // best the CPU supports; computed once (__builtin_cpu
 Isa active_isa();         // cpu_isa() unless overridden
 void force_isa(Isa isa);  // tests and benchmarks only (never reachable from Python);
                           // clamps to what the CPU supports
+const char* isa_name(Isa isa);  // for test names, benchmark context and messages
 
 }  // namespace rsl

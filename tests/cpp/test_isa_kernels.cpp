@@ -12,7 +12,6 @@
 #include "interp/interp.hpp"
 #include "interp/mul_tables.hpp"
 #include "interp/row_axpy.hpp"
-#include "isa_name.hpp"
 
 using namespace rsl;
 

@@ -9,7 +9,6 @@
 
 #include "common/cpu.hpp"
 #include "gf/gf.hpp"
-#include "isa_name.hpp"
 #include "poly/classical.hpp"
 #include "poly/gf_simd.hpp"
 
