@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # One entry point for developers and CI:
 #   scripts/dev.sh main    set up, then decode real words (the example in examples/)
-#   scripts/dev.sh test    set up, then run every test: C++ (plain and ASan+UBSan) and Python
+#   scripts/dev.sh test    set up, then run every test: C++ (plain and ASan+UBSan), each fuzz
+#                          target for 3 s over its seed corpus, and Python
 #   scripts/dev.sh bench   set up, then run the benchmarks (C++, then Python's)
 #   scripts/dev.sh compare set up, install the peers, then print the speed table (ratios)
 #   scripts/dev.sh fuzz [seconds]   set up, then fuzz every function (default 300 s each)
@@ -42,7 +43,8 @@ apt_packages() {
 setup() {
     local py
     py=$(find_python)
-    local pkgs=(libgtest-dev libbenchmark-dev clang-14 libclang-rt-14-dev)
+    # clang and its libFuzzer runtime in Debian's default version (14 on Debian 12, 19 on 13).
+    local pkgs=(libgtest-dev libbenchmark-dev clang libclang-rt-dev)
     # Debian's own interpreter needs its venv and headers packages; pyenv's has both.
     [ "$py" = /usr/bin/python3.13 ] && pkgs+=(python3.13-venv python3.13-dev)
     apt_packages "${pkgs[@]}"
@@ -150,5 +152,5 @@ case "$cmd" in
         say "timing wu_decode from Python"
         (cd "$out" && "$venv/bin/python" "$root/bench/compare.py" --json . --words words.txt)
         ;;
-    *) sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
+    *) sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
 esac
