@@ -8,8 +8,8 @@
 
 #include "decoder/params.hpp"
 #include "gf/gf.hpp"
+#include "gf/row_axpy.hpp"
 #include "interp/interp.hpp"
-#include "interp/row_axpy.hpp"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "common/cpu.hpp"
 #include "decoder/list_stages.hpp"
 #include "gf/gf.hpp"
+#include "gf/row_axpy.hpp"
 #include "interp/interp.hpp"
-#include "interp/row_axpy.hpp"
 #include "poly/classical.hpp"
 #include "rs_words.hpp"
 

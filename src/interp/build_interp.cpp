@@ -11,9 +11,9 @@
 #include <algorithm>
 
 #include "common/cpu.hpp"
+#include "gf/mul_tables.hpp"
+#include "gf/row_axpy.hpp"
 #include "interp/interp.hpp"
-#include "interp/mul_tables.hpp"
-#include "interp/row_axpy.hpp"
 #include "interp/slots.hpp"
 
 namespace rsl {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "gf/row_axpy.hpp"
 #include "interp/interp.hpp"
-#include "interp/row_axpy.hpp"
 
 namespace rsl {
 

@@ -2,8 +2,8 @@
 
 #include "common/cpu.hpp"
 #include "gf/gf.hpp"
+#include "gf/mul_tables.hpp"
 #include "poly/classical.hpp"
-#include "poly/gf_simd.hpp"
 
 namespace rsl {
 
@@ -14,8 +14,7 @@ struct LogMul {
     uint8_t operator()(uint8_t a, uint8_t b) const { return gf_mul(a, b); }
 };
 struct TableMul {
-    const GfSimdTables& T = gf_simd_tables();
-    uint8_t operator()(uint8_t a, uint8_t b) const { return T.mul[a][b]; }
+    uint8_t operator()(uint8_t a, uint8_t b) const { return gf_mul_tables.mul[a][b]; }
 };
 
 // C ← C + c·x^(shift+1)·B0, then trimmed; every coefficient involved is a byte.

@@ -3,8 +3,8 @@
 #include "common/checked.hpp"
 #include "common/cpu.hpp"
 #include "gf/gf.hpp"
+#include "gf/mul_tables.hpp"
 #include "poly/classical.hpp"
-#include "poly/gf_simd.hpp"
 
 namespace rsl {
 
@@ -14,58 +14,10 @@ bool all_zero(const Poly& S) {
     return std::all_of(S.begin(), S.end(), [](int32_t s) { return s == 0; });
 }
 
-// The augmented system [X_j^i | S_i] of correct_at_positions_reference, held as bytes, one row
-// per equation, plus the bits above the low byte that only the right-hand side S_i can carry.
-struct ByteSystem {
-    std::size_t c, stride;
-    std::vector<uint8_t> a;
-    Poly high;
-    uint8_t* row(std::size_t i) { return a.data() + i * stride; }
-};
-
-ByteSystem error_value_system(const Poly& positions, const Poly& S) {
-    const GfSimdTables& T = gf_simd_tables();
-    const std::size_t c = positions.size();
-    ByteSystem A{c, c + 1, std::vector<uint8_t>(c * (c + 1), 1), Poly(c, 0)};
-    for (std::size_t j = 0; j < c; ++j) {
-        const int log_X = gf_log[gf_pow[static_cast<std::size_t>(positions[j])]];
-        for (std::size_t i = 1; i < c; ++i) A.row(i)[j] = T.power[i % 255][log_X];  // X_j^i
-    }
-    for (std::size_t i = 0; i < c; ++i) {
-        A.row(i)[c] = low_byte(S[i]);
-        A.high[i] = S[i] & ~0xff;
-    }
-    return A;
-}
-
-// The reference's Gauss–Jordan step for step, with the row updates as vector products. Its
-// products see only low bytes and yield bytes, so the high bits of a row stay as they are
-// until the row is normalised as a pivot row, which clears them.
-void gauss_jordan(ByteSystem& A) {
-    const std::size_t c = A.c, w = c + 1;
-    for (std::size_t col = 0; col < c; ++col) {
-        std::size_t r = col;
-        while (r < c && A.row(r)[col] == 0) ++r;
-        if (r == c) continue;
-        if (r != col) {
-            std::swap_ranges(A.row(r), A.row(r) + w, A.row(col));
-            std::swap(A.high[r], A.high[col]);
-        }
-        uint8_t* p = A.row(col);
-        const uint8_t* inv_row = gf_simd_tables().mul[gf_inv(p[col])];
-        for (std::size_t l = 0; l < w; ++l) p[l] = inv_row[p[l]];
-        A.high[col] = 0;
-        for (std::size_t r2 = 0; r2 < c; ++r2) {
-            const uint8_t h = A.row(r2)[col];
-            if (r2 != col && h != 0) gf_axpy(A.row(r2), p, h, w);
-        }
-    }
-}
-
-// X_j = α^(p_j) pairwise distinct: then the Vandermonde system [X_j^i | S_i] has one solution,
-// which Gauss–Jordan finds whatever its pivots, and every row is normalised once, clearing its
-// high bits. Lagrange gives that solution in O(c²): with P_j(x) = Π_(m≠j) (x + X_m) = Σ a_i x^i,
-// Σ_i a_i·S_i = Σ_m e_m·P_j(X_m) = e_j·P_j(X_j).
+// X_j = α^(p_j) pairwise distinct: then the Vandermonde system [X_j^i | S_i] of the reference
+// has one solution, which its Gauss–Jordan finds whatever its pivots, and every row is
+// normalised once, clearing its high bits. Lagrange gives that solution in O(c²): with
+// P_j(x) = Π_(m≠j) (x + X_m) = Σ a_i x^i, Σ_i a_i·S_i = Σ_m e_m·P_j(X_m) = e_j·P_j(X_j).
 bool distinct_locators(const Poly& positions) {
     if (positions.size() > 255) return false;
     bool seen[255] = {};
@@ -77,24 +29,24 @@ bool distinct_locators(const Poly& positions) {
 }
 
 Poly error_values(const Poly& positions, const Poly& S) {
-    const GfSimdTables& T = gf_simd_tables();
+    const auto& mul = gf_mul_tables.mul;
     const std::size_t c = positions.size();
     std::vector<uint8_t> X(c), P(c + 1, 0), Pj(c);
     for (std::size_t j = 0; j < c; ++j) X[j] = gf_pow[static_cast<std::size_t>(positions[j])];
     P[0] = 1;  // P(x) = Π (x + X_m), built up factor by factor
     for (std::size_t m = 0; m < c; ++m)
-        for (std::size_t i = m + 2; i-- > 0;) P[i] = (i ? P[i - 1] : 0) ^ T.mul[X[m]][P[i]];
+        for (std::size_t i = m + 2; i-- > 0;) P[i] = (i ? P[i - 1] : 0) ^ mul[X[m]][P[i]];
     Poly e(c);
     for (std::size_t j = 0; j < c; ++j) {
-        const uint8_t* times_X = T.mul[X[j]];
+        const uint8_t* times_X = mul[X[j]];
         uint8_t q = 0;  // synthetic division P / (x + X_j), from the top
         for (std::size_t i = c; i-- > 0;) Pj[i] = q = P[i + 1] ^ times_X[q];
         uint8_t num = 0, den = 0;
         for (std::size_t i = c; i-- > 0;) {
-            num ^= T.mul[Pj[i]][low_byte(S[i])];
+            num ^= mul[Pj[i]][low_byte(S[i])];
             den = times_X[den] ^ Pj[i];
         }
-        e[j] = T.mul[num][gf_inv(den)];
+        e[j] = mul[num][gf_inv(den)];
     }
     return e;
 }
@@ -116,7 +68,7 @@ Poly correct_at_positions(int32_t n, int32_t k, const Poly& positions, const Pol
     if (active_isa() == Isa::reference)
         return correct_at_positions_reference(n, k, positions, received);
     const int32_t nk = sub32(n, k);
-    if (nk >= 0 && static_cast<std::size_t>(nk) > received.size()) return {};
+    if (nk < 0 || static_cast<std::size_t>(nk) > received.size()) return {};
     const auto message = [nk](const Poly& w) { return Poly(w.begin() + nk, w.end()); };
     if (positions.empty()) return all_zero(S) ? message(received) : Poly{};
 
@@ -125,17 +77,14 @@ Poly correct_at_positions(int32_t n, int32_t k, const Poly& positions, const Pol
     for (const int32_t p : positions)
         if (p < 0 || p > 255 || static_cast<std::size_t>(p) >= received.size()) return {};
 
+    // Repeated locators (positions equal mod 255, only in words longer than 255) are rare
+    // enough to leave to the reference, whose Gauss–Jordan handles the singular system.
+    if (!distinct_locators(positions))
+        return correct_at_positions_reference(n, k, positions, received);
+    const Poly e = error_values(positions, S);
     Poly w = received;
-    if (distinct_locators(positions)) {
-        const Poly e = error_values(positions, S);
-        for (std::size_t i = 0; i < positions.size(); ++i)
-            w[static_cast<std::size_t>(positions[i])] ^= e[i];
-    } else {
-        ByteSystem A = error_value_system(positions, S);
-        gauss_jordan(A);
-        for (std::size_t i = 0; i < positions.size(); ++i)
-            w[static_cast<std::size_t>(positions[i])] ^= A.row(i)[A.c] ^ A.high[i];
-    }
+    for (std::size_t i = 0; i < positions.size(); ++i)
+        w[static_cast<std::size_t>(positions[i])] ^= e[i];
     return all_zero(rs_syndromes(n, k, w)) ? message(w) : Poly{};
 }
 

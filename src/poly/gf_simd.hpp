@@ -1,12 +1,11 @@
-// The byte-parallel field kernels behind the classical path, one variant per instruction set.
+// The byte-parallel evaluation behind the classical path, one variant per instruction set.
 //
-// Both kernels are products of a scalar with a row of field elements: a received word or a
-// locator evaluated at many powers α^l is Σ_j c_j·(α^(j·l))_l, one row of the power table per
-// coefficient; a Gauss–Jordan step is dst ^= f·src. The rows are read from tables built once,
-// so each variant only differs in how it multiplies a row by one element: a 256-entry product
-// table (scalar), split 4-bit tables and a byte shuffle (AVX2), or the 8×8 bit matrix of
-// "multiply by f" applied with GF2P8AFFINEQB (GFNI). Every variant returns the same bytes as
-// the plain log/antilog reference.
+// A received word or a locator evaluated at many powers α^l is Σ_j c_j·(α^(j·l))_l, one row of
+// the power table per coefficient, so each variant only differs in how it multiplies a row by
+// one element, with the product tables of gf/mul_tables.hpp: a 256-entry product table
+// (scalar), split 4-bit tables and a byte shuffle (AVX2), or the 8×8 bit matrix of "multiply
+// by f" applied with GF2P8AFFINEQB (GFNI). Every variant returns the same bytes as the plain
+// log/antilog reference.
 #pragma once
 
 #include <cstddef>
@@ -14,7 +13,7 @@
 
 namespace rsl {
 
-// The tables are derived from 0x11d directly, not from gf_exp, so they are valid before
+// The rows are derived from 0x11d directly, not from gf_exp, so they are valid before
 // gf_init_tables has run.
 // Plain arrays, so that the variant files, compiled for other instruction sets, instantiate
 // no inline library code the rest of the core could end up sharing.
@@ -23,10 +22,6 @@ struct GfSimdTables {
     // whole vectors starting below 256 stay inside the row.
     static constexpr std::size_t power_row = 320;
     uint8_t power[255][power_row];
-    uint8_t mul[256][256];     // mul[a][b] = a·b
-    uint8_t nib_lo[256][16];   // nib_lo[a][x] = a·x
-    uint8_t nib_hi[256][16];   // nib_hi[a][x] = a·(x << 4)
-    uint64_t affine[256];      // GF2P8AFFINEQB matrix of b ↦ a·b
 };
 const GfSimdTables& gf_simd_tables();
 
@@ -42,12 +37,5 @@ void eval_alpha_powers_avx2(const uint8_t* c, std::size_t len, unsigned l0, unsi
                             uint8_t* out);
 void eval_alpha_powers_gfni_avx512(const uint8_t* c, std::size_t len, unsigned l0,
                                    unsigned count, uint8_t* out);
-
-// dst[l] ^= f·src[l] for l < len.
-void gf_axpy(uint8_t* dst, const uint8_t* src, uint8_t f, std::size_t len);
-void gf_axpy_reference(uint8_t* dst, const uint8_t* src, uint8_t f, std::size_t len);
-void gf_axpy_scalar(uint8_t* dst, const uint8_t* src, uint8_t f, std::size_t len);
-void gf_axpy_avx2(uint8_t* dst, const uint8_t* src, uint8_t f, std::size_t len);
-void gf_axpy_gfni_avx512(uint8_t* dst, const uint8_t* src, uint8_t f, std::size_t len);
 
 }  // namespace rsl

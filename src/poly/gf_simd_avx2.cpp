@@ -3,6 +3,7 @@
 // have it.
 #include <cstring>
 
+#include "gf/mul_tables.hpp"
 #include "poly/gf_simd.hpp"
 
 #if defined(__AVX2__)
@@ -14,9 +15,9 @@ namespace {
 
 struct NibbleProduct {
     __m256i lo, hi;
-    NibbleProduct(const GfSimdTables& T, uint8_t a)
-        : lo(_mm256_broadcastsi128_si256(_mm_loadu_si128((const __m128i*)T.nib_lo[a]))),
-          hi(_mm256_broadcastsi128_si256(_mm_loadu_si128((const __m128i*)T.nib_hi[a]))) {}
+    explicit NibbleProduct(uint8_t a)
+        : lo(_mm256_broadcastsi128_si256(_mm_loadu_si128((const __m128i*)gf_mul_tables.lo[a]))),
+          hi(_mm256_broadcastsi128_si256(_mm_loadu_si128((const __m128i*)gf_mul_tables.hi[a]))) {}
     __m256i operator()(__m256i v) const {
         const __m256i m = _mm256_set1_epi8(0x0f);
         return _mm256_xor_si256(_mm256_shuffle_epi8(lo, _mm256_and_si256(v, m)),
@@ -32,7 +33,7 @@ void eval_block(const uint8_t* c, std::size_t len, unsigned l0, uint8_t* out) {
     for (int b = 0; b < NB; ++b) acc[b] = _mm256_setzero_si256();
     unsigned r = 0;  // j mod 255
     for (std::size_t j = 0; j < len; ++j) {
-        const NibbleProduct times(T, c[j]);
+        const NibbleProduct times(c[j]);
         const uint8_t* row = T.power[r] + l0;
         for (int b = 0; b < NB; ++b)
             acc[b] = _mm256_xor_si256(acc[b], times(_mm256_loadu_si256((const __m256i*)(row + 32 * b))));
@@ -58,18 +59,6 @@ void eval_alpha_powers_avx2(const uint8_t* c, std::size_t len, unsigned l0, unsi
     std::memcpy(out, buf, count);
 }
 
-void gf_axpy_avx2(uint8_t* dst, const uint8_t* src, uint8_t f, std::size_t len) {
-    const GfSimdTables& T = gf_simd_tables();
-    const NibbleProduct times(T, f);
-    std::size_t l = 0;
-    for (; l + 32 <= len; l += 32) {
-        const __m256i d = _mm256_loadu_si256((const __m256i*)(dst + l));
-        const __m256i s = _mm256_loadu_si256((const __m256i*)(src + l));
-        _mm256_storeu_si256((__m256i*)(dst + l), _mm256_xor_si256(d, times(s)));
-    }
-    for (; l < len; ++l) dst[l] ^= T.mul[f][src[l]];
-}
-
 }  // namespace rsl
 
 #else  // not an x86 compiler: never selected, but the dispatcher needs the symbols
@@ -78,9 +67,6 @@ namespace rsl {
 void eval_alpha_powers_avx2(const uint8_t* c, std::size_t len, unsigned l0, unsigned count,
                             uint8_t* out) {
     eval_alpha_powers_scalar(c, len, l0, count, out);
-}
-void gf_axpy_avx2(uint8_t* dst, const uint8_t* src, uint8_t f, std::size_t len) {
-    gf_axpy_scalar(dst, src, f, len);
 }
 }  // namespace rsl
 

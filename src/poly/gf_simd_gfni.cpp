@@ -3,6 +3,7 @@
 // -mgfni -mavx512bw -mavx512vl; called only on CPUs that have them.
 #include <cstring>
 
+#include "gf/mul_tables.hpp"
 #include "poly/gf_simd.hpp"
 
 #if defined(__GFNI__) && defined(__AVX512BW__)
@@ -20,7 +21,7 @@ void eval_block(const uint8_t* c, std::size_t len, unsigned l0, uint8_t* out) {
     for (int b = 0; b < NB; ++b) acc[b] = _mm512_setzero_si512();
     unsigned r = 0;  // j mod 255
     for (std::size_t j = 0; j < len; ++j) {
-        const __m512i a = _mm512_set1_epi64(static_cast<long long>(T.affine[c[j]]));
+        const __m512i a = _mm512_set1_epi64(static_cast<long long>(gf_mul_tables.affine[c[j]]));
         const uint8_t* row = T.power[r] + l0;
         for (int b = 0; b < NB; ++b) {
             const __m512i v = _mm512_loadu_si512(row + 64 * b);
@@ -37,7 +38,7 @@ void eval_half(const uint8_t* c, std::size_t len, unsigned l0, uint8_t* out) {
     __m256i acc = _mm256_setzero_si256();
     unsigned r = 0;
     for (std::size_t j = 0; j < len; ++j) {
-        const __m256i a = _mm256_set1_epi64x(static_cast<long long>(T.affine[c[j]]));
+        const __m256i a = _mm256_set1_epi64x(static_cast<long long>(gf_mul_tables.affine[c[j]]));
         const __m256i v = _mm256_loadu_si256((const __m256i*)(T.power[r] + l0));
         acc = _mm256_xor_si256(acc, _mm256_gf2p8affine_epi64_epi8(v, a, 0));
         r = r == 254 ? 0 : r + 1;
@@ -63,19 +64,6 @@ void eval_alpha_powers_gfni_avx512(const uint8_t* c, std::size_t len, unsigned l
     std::memcpy(out, buf, count);
 }
 
-void gf_axpy_gfni_avx512(uint8_t* dst, const uint8_t* src, uint8_t f, std::size_t len) {
-    const __m512i a = _mm512_set1_epi64(static_cast<long long>(gf_simd_tables().affine[f]));
-    std::size_t l = 0;
-    for (; l + 64 <= len; l += 64) {
-        const __m512i d = _mm512_loadu_si512(dst + l), s = _mm512_loadu_si512(src + l);
-        _mm512_storeu_si512(dst + l, _mm512_xor_si512(d, _mm512_gf2p8affine_epi64_epi8(s, a, 0)));
-    }
-    if (l == len) return;
-    const __mmask64 tail = ~uint64_t{0} >> (64 - (len - l));
-    const __m512i d = _mm512_maskz_loadu_epi8(tail, dst + l), s = _mm512_maskz_loadu_epi8(tail, src + l);
-    _mm512_mask_storeu_epi8(dst + l, tail, _mm512_xor_si512(d, _mm512_gf2p8affine_epi64_epi8(s, a, 0)));
-}
-
 }  // namespace rsl
 
 #else  // not an x86 compiler: never selected, but the dispatcher needs the symbols
@@ -84,9 +72,6 @@ namespace rsl {
 void eval_alpha_powers_gfni_avx512(const uint8_t* c, std::size_t len, unsigned l0,
                                    unsigned count, uint8_t* out) {
     eval_alpha_powers_scalar(c, len, l0, count, out);
-}
-void gf_axpy_gfni_avx512(uint8_t* dst, const uint8_t* src, uint8_t f, std::size_t len) {
-    gf_axpy_scalar(dst, src, f, len);
 }
 }  // namespace rsl
 

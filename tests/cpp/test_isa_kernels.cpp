@@ -9,9 +9,9 @@
 
 #include "common/cpu.hpp"
 #include "gf/gf.hpp"
+#include "gf/mul_tables.hpp"
+#include "gf/row_axpy.hpp"
 #include "interp/interp.hpp"
-#include "interp/mul_tables.hpp"
-#include "interp/row_axpy.hpp"
 
 using namespace rsl;
 

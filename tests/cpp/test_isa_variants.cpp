@@ -78,26 +78,6 @@ TEST(IsaVariants, EvalAtAlphaPowersMatchesHorner) {
     }
 }
 
-TEST(IsaVariants, AxpyMatchesLogAntilog) {
-    using Fn = void (*)(uint8_t*, const uint8_t*, uint8_t, std::size_t);
-    std::vector<std::pair<Isa, Fn>> variants{{Isa::scalar, gf_axpy_scalar},
-                                             {Isa::avx2, gf_axpy_avx2},
-                                             {Isa::gfni_avx512, gf_axpy_gfni_avx512}};
-    std::mt19937 rng(8);
-    for (const auto& [isa, fn] : variants) {
-        if (isa > cpu_isa()) continue;
-        for (const std::size_t len : {0, 1, 17, 31, 32, 33, 63, 64, 65, 129, 1000}) {
-            for (const int f : {0, 1, 2, 0x1d, 0x80, 255, int(rng() % 256)}) {
-                const auto src = random_bytes(rng, len + 1);  // one byte past the row: untouched
-                auto want = random_bytes(rng, len + 1), got = want;
-                gf_axpy_reference(want.data(), src.data(), uint8_t(f), len);
-                fn(got.data(), src.data(), uint8_t(f), len);
-                EXPECT_EQ(got, want) << isa_name(isa) << " len " << len << " f " << f;
-            }
-        }
-    }
-}
-
 TEST(IsaVariants, SyndromesMatchReference) {
     std::mt19937 rng(9);
     // (n, k, word length): more syndromes than points, n unrelated to the length, empty words.

@@ -3,8 +3,8 @@
 // Built with -mgfni -mavx512bw -mavx512vl alone.
 #include <immintrin.h>
 
-#include "interp/mul_tables.hpp"
-#include "interp/row_axpy.hpp"
+#include "gf/mul_tables.hpp"
+#include "gf/row_axpy.hpp"
 
 namespace rsl {
 namespace {

@@ -1,4 +1,4 @@
-#include "interp/mul_tables.hpp"
+#include "gf/mul_tables.hpp"
 
 namespace rsl {
 namespace {

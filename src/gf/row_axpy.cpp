@@ -1,7 +1,7 @@
-#include "interp/row_axpy.hpp"
+#include "gf/row_axpy.hpp"
 
 #include "gf/gf.hpp"
-#include "interp/mul_tables.hpp"
+#include "gf/mul_tables.hpp"
 
 namespace rsl {
 

@@ -2,8 +2,8 @@
 // VPSHUFB (the split-table method of erasure-coding libraries). Built with -mavx2 alone.
 #include <immintrin.h>
 
-#include "interp/mul_tables.hpp"
-#include "interp/row_axpy.hpp"
+#include "gf/mul_tables.hpp"
+#include "gf/row_axpy.hpp"
 
 namespace rsl {
 namespace {
