@@ -4,6 +4,7 @@
 
 #include "common/checked.hpp"
 #include "decoder/decoder.hpp"
+#include "decoder/recover.hpp"
 #include "poly/classical.hpp"
 
 namespace rsl {
@@ -12,15 +13,11 @@ namespace {
 
 // Up to deg Λ errors at the roots of Λ among the n positions; nothing when the roots do not
 // account for the whole degree or the corrected word is not a codeword.
-std::optional<Poly> classical_candidate(const DecodeContext& ctx, const Poly& S) {
+std::optional<Poly> classical_candidate(const DecodeContext& ctx) {
     if (ctx.L_Lam < 1) return std::nullopt;
-    // Past 255·(L_Lam + 1) positions every root repeats more than L_Lam times, so searching
-    // further cannot change the outcome; it would only build a huge list when n is absurd.
-    const int64_t enough = 255 * (int64_t{ctx.L_Lam} + 1);
-    const auto n = static_cast<int32_t>(std::min<int64_t>(ctx.n, enough));
-    const Poly positions = chien_search(ctx.Lam, n);
-    if (positions.size() != static_cast<std::size_t>(ctx.L_Lam)) return std::nullopt;
-    Poly msg = correct_at_positions(ctx.n, ctx.k, positions, ctx.received, S);
+    const Poly positions = exact_roots(ctx.Lam, ctx.n);
+    if (positions.empty()) return std::nullopt;
+    Poly msg = correct_at_positions(ctx.n, ctx.k, positions, ctx.received, ctx.S);
     if (msg.empty()) return std::nullopt;
     return msg;
 }
@@ -32,7 +29,7 @@ std::vector<Poly> wu_decode(int32_t n, int32_t k, const Poly& received, int32_t 
                  ", t_target=" + std::to_string(t_target) + "\n");
 
     // 1. A codeword (every syndrome zero, or none at all): its message part, at once.
-    const Poly S = rs_syndromes(n, k, received);
+    Poly S = rs_syndromes(n, k, received);
     if (std::all_of(S.begin(), S.end(), [](int32_t s) { return s == 0; })) {
         const auto nk = std::min(S.size(), received.size());  // S.size() = n − k
         if (nk == received.size()) return {};
@@ -41,14 +38,14 @@ std::vector<Poly> wu_decode(int32_t n, int32_t k, const Poly& received, int32_t 
 
     // 2. Error locator and correction polynomial.
     auto [Lam, B] = berlekamp_massey(S);
-    DecodeContext ctx{.n = n, .k = k, .received = received, .t_target = t_target,
-                      .Lam = std::move(Lam), .B = std::move(B), .L_Lam = 0, .L_B = 0,
+    DecodeContext ctx{.n = n, .k = k, .received = received, .S = std::move(S),
+                      .t_target = t_target, .Lam = std::move(Lam), .B = std::move(B), .L_Lam = 0, .L_B = 0,
                       .classical = std::nullopt};
     ctx.L_Lam = poly_deg(ctx.Lam);
     ctx.L_B = poly_deg(ctx.B);
 
     // 3. Classical attempt; alone it answers a caller who asked for a classical radius.
-    ctx.classical = classical_candidate(ctx, S);
+    ctx.classical = classical_candidate(ctx);
     const int32_t classical_radius = add32(sub32(n, k), 1) / 2;
     if (ctx.classical && 0 <= t_target && t_target <= classical_radius) return {*ctx.classical};
 

@@ -18,6 +18,7 @@ struct DecodeContext {
     int32_t n = 0;
     int32_t k = 0;
     Poly received;
+    Poly S{};  // rs_syndromes(n, k, received)
     int32_t t_target = -1;
     Poly Lam;
     Poly B;

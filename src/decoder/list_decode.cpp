@@ -66,8 +66,8 @@ std::vector<Poly> recover_all(const DecodeContext& ctx, const std::vector<Poly>&
         group += "Recover called with series: ";
         for (const int32_t c : s) group += std::to_string(c) + " ";
         trace_append(group + "\n");
-        const auto cands = recover_from_series(ctx.n, ctx.k, s, ctx.Lam, ctx.B, ctx.L_Lam, L_xB,
-                                               t, 0, ctx.received);
+        const auto cands = recover_with_syndromes(ctx.n, ctx.k, s, ctx.Lam, ctx.B, ctx.L_Lam,
+                                                  L_xB, t, ctx.received, ctx.S);
         group = "recover_from_series returned " + std::to_string(cands.size()) + " cands\n";
         found.insert(found.end(), cands.begin(), cands.end());
     }

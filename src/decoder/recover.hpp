@@ -34,4 +34,13 @@ std::vector<Poly> recover_from_series(int32_t n, int32_t k, const Poly& s, const
                                       const Poly& B, int32_t L_Lam, int32_t L_xB, int32_t t,
                                       int32_t unused, const Poly& received);
 
+// The same with S = rs_syndromes(n, k, received) already at hand (the full decode has it).
+std::vector<Poly> recover_with_syndromes(int32_t n, int32_t k, const Poly& s, const Poly& Lam,
+                                         const Poly& B, int32_t L_Lam, int32_t L_xB, int32_t t,
+                                         const Poly& received, const Poly& S);
+
+// The roots of Λ among the n positions (see chien_search) when there are exactly deg Λ of
+// them; else nothing.
+Poly exact_roots(const Poly& Lam, int32_t n);
+
 }  // namespace rsl
