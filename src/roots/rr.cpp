@@ -24,21 +24,6 @@ std::optional<int64_t> valuation(const Poly& p) {
     return it - p.begin();
 }
 
-// The next coefficient's candidates, ascending. A linear node needs no search of the field.
-std::vector<int32_t> candidates(const BiPoly& Q) {
-    const Poly c = constant_slice(Q);
-    if (c.size() == 2 && c[1] != 0) {
-        if (c[0] == 0) return {0};
-        return {gf_exp[(gf_log[low_byte(c[0])] - gf_log[low_byte(c[1])] + 255) % 255]};
-    }
-    if (std::all_of(c.begin(), c.end(), [](int32_t ci) { return ci == 0; })) {
-        std::vector<int32_t> all(256);
-        for (int a = 0; a < 256; ++a) all[a] = a;
-        return all;
-    }
-    return slice_roots(c);
-}
-
 // Appends f made exactly K long; the collected series must stay within the memory bound.
 void collect(std::vector<Poly>& found, Poly f, int32_t K) {
     checked_size(K);
@@ -114,7 +99,8 @@ std::vector<Poly> rr_series(const BiPoly& Qin, int32_t K, int32_t max_br) {
             continue;
         }
         const auto L = static_cast<double>(node.Q.size());
-        for (const int32_t r : candidates(node.Q)) {
+        // The roots of Q(0, y), ascending: all 256 for a zero slice, one for a linear one.
+        for (const int32_t r : slice_roots(constant_slice(node.Q))) {
             if (found.size() >= budget) break;
             meter.charge(double(node.depth) + 1);
             Poly f = node.prefix;
