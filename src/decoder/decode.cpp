@@ -30,7 +30,7 @@ std::vector<Poly> wu_decode(int32_t n, int32_t k, const Poly& received, int32_t 
 
     // 1. A codeword (every syndrome zero, or none at all): its message part, at once.
     Poly S = rs_syndromes(n, k, received);
-    if (std::all_of(S.begin(), S.end(), [](int32_t s) { return s == 0; })) {
+    if (poly_all_zero(S)) {
         const auto nk = std::min(S.size(), received.size());  // S.size() = n − k
         if (nk == received.size()) return {};
         return {Poly(received.begin() + static_cast<std::ptrdiff_t>(nk), received.end())};

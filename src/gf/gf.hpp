@@ -29,4 +29,10 @@ inline uint8_t gf_mul(uint8_t a, uint8_t b) {
 // a^(-1) for a != 0; 1 for a = 0, because gf_log[0] is 0.
 inline uint8_t gf_inv(uint8_t a) { return gf_exp[255 - gf_log[a]]; }
 
+// a / b for b != 0.
+inline uint8_t gf_div(uint8_t a, uint8_t b) {
+    if (a == 0) return 0;
+    return gf_exp[gf_log[a] + 255 - gf_log[b]];
+}
+
 }  // namespace rsl

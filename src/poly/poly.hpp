@@ -17,6 +17,7 @@ using BiPoly = std::vector<Poly>;  // Q[i][j] is the coefficient of x^j·y^i
 Poly poly_trim(Poly p);
 int32_t poly_deg(const Poly& p);
 bool poly_is_zero(const Poly& p);  // exactly [0]: one coefficient, equal to 0
+bool poly_all_zero(const Poly& p);  // every coefficient 0; true for an empty sequence
 
 Poly poly_add(const Poly& a, const Poly& b);
 Poly poly_scale(const Poly& p, int32_t c);

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "poly/poly.hpp"
 
 namespace rsl {
@@ -16,5 +18,9 @@ int32_t poly_deg(const Poly& p) {
 }
 
 bool poly_is_zero(const Poly& p) { return p.size() == 1 && p[0] == 0; }
+
+bool poly_all_zero(const Poly& p) {
+    return std::all_of(p.begin(), p.end(), [](int32_t c) { return c == 0; });
+}
 
 }  // namespace rsl

@@ -10,10 +10,6 @@
 namespace rsl {
 namespace {
 
-bool all_zero(const Poly& p) {
-    return std::all_of(p.begin(), p.end(), [](int32_t c) { return c == 0; });
-}
-
 // A truncated product charged at the size of its two loops before it runs.
 Poly mul_trunc(const Poly& a, const Poly& b, int32_t n, WorkMeter& meter) {
     const double la = std::min<double>(double(a.size()), n);
@@ -30,7 +26,7 @@ Poly lift(const BiPoly& Q, int32_t a, int32_t K, WorkMeter& meter) {
         p = std::min<int64_t>(2 * p, K);
         const auto n = static_cast<int32_t>(p);
         const Poly R = bipoly_subst_trunc(Q, f, n, meter);
-        if (all_zero(R)) {  // f is already a root mod x^p
+        if (poly_all_zero(R)) {  // f is already a root mod x^p
             f.resize(static_cast<size_t>(p), 0);
             continue;
         }
@@ -111,7 +107,7 @@ std::vector<Poly> hensel_series(const BiPoly& Qin, int32_t K, int32_t max_roots)
     for (const int32_t a : roots) {
         Poly f = lift(Q, a, K, meter);
         f.resize(static_cast<size_t>(K), 0);
-        if (all_zero(bipoly_subst_trunc(Q, f, K, meter))) accepted.push_back(std::move(f));
+        if (poly_all_zero(bipoly_subst_trunc(Q, f, K, meter))) accepted.push_back(std::move(f));
     }
     return series_without_repeats(std::move(accepted));
 }

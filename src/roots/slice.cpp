@@ -33,8 +33,7 @@ std::vector<int32_t> slice_roots(const Poly& c) {
     std::vector<int32_t> roots;
     if (d == 1) return roots;  // a non-zero constant
     if (d == 2) {
-        const uint8_t c0 = low_byte(c[0]), c1 = low_byte(c[1]);
-        roots.push_back(c0 == 0 ? 0 : gf_exp[gf_log[c0] + 255 - gf_log[c1]]);
+        roots.push_back(gf_div(low_byte(c[0]), low_byte(c[1])));
         return roots;
     }
     for (int a = 0; a < 256; ++a) {
