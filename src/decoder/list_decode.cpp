@@ -6,7 +6,6 @@
 // nu the number of monomials, max_c the number of equations, Ns the nullspace basis.
 #include <algorithm>
 #include <cmath>
-#include <new>
 #include <optional>
 #include <set>
 #include <string>
@@ -18,6 +17,7 @@
 #include "decoder/recover.hpp"
 #include "gf/gf.hpp"
 #include "interp/interp.hpp"
+#include "interp/slots.hpp"
 #include "roots/roots.hpp"
 
 namespace rsl {
@@ -28,20 +28,6 @@ constexpr int32_t max_unknowns = 2000;   // largest nu interpolated
 constexpr std::size_t max_vectors = 10;  // nullspace vectors tried
 constexpr int32_t hensel_roots = 64;
 constexpr int32_t rr_branches = 256;
-
-// v(x) by Horner's rule from the top coefficient.
-uint8_t horner(const Poly& p, uint8_t x) {
-    uint8_t v = 0;
-    for (auto c = p.rbegin(); c != p.rend(); ++c) v = gf_mul(v, x) ^ low_byte(*c);
-    return v;
-}
-
-// A wrapped max_c can pass the limit for an absurd n; the matrix of those points would still be
-// far beyond what build_interp accepts, so refuse it before the n points are made.
-void check_points_needed(int32_t n, int32_t m, std::size_t nu) {
-    const __int128 rows = __int128{m} * (__int128{m} + 1) / 2 * std::max(n, 0);
-    if (rows * __int128(std::max<std::size_t>(nu, 32)) > max_entries) throw std::bad_alloc();
-}
 
 // 8. The nullspace of the interpolation matrix without its zero rows; record 4.
 Matrix interpolate(const Points& pts, const WuParams& P, const MonomialList& monomials,
@@ -105,15 +91,11 @@ Points interpolation_points(const DecodeContext& ctx) {
     Points pts;
     for (int32_t p = 0; p < ctx.n; ++p) {
         const uint8_t x = gf_inv_pow[static_cast<std::size_t>(p % 255)];
-        const uint8_t lambda = horner(ctx.Lam, x);
-        const uint8_t d = gf_mul(x, horner(ctx.B, x));
+        const uint8_t lambda = low_byte(poly_eval(ctx.Lam, x));
+        const uint8_t d = gf_mul(x, low_byte(poly_eval(ctx.B, x)));
         pts.xs.push_back(x);
         pts.at_infinity.push_back(d == 0);
-        if (d == 0 || lambda == 0) {
-            pts.ys.push_back(0);
-        } else {
-            pts.ys.push_back(gf_exp[(gf_log[lambda] - gf_log[d] + 255) % 255]);
-        }
+        pts.ys.push_back(d == 0 ? 0 : gf_div(lambda, d));
     }
     return pts;
 }
@@ -143,7 +125,9 @@ std::vector<Poly> wu_list_decode(const DecodeContext& ctx) {
                  std::to_string(monomials.size()) + "\n");
     if (max_c > max_equations || monomials.size() > std::size_t{max_unknowns})
         return fallback_result(ctx);
-    check_points_needed(ctx.n, P->m, monomials.size());
+    // A wrapped max_c can pass the limit for an absurd n; the matrix of those points would still
+    // be far beyond what build_interp accepts, so refuse it before the n points are made.
+    check_matrix_size(static_cast<std::size_t>(std::max(ctx.n, 0)), P->m, monomials.size());
 
     // 5, 8–9. Points, matrix, nullspace.
     const Matrix Ns = interpolate(interpolation_points(ctx), *P, monomials, max_c);
