@@ -9,21 +9,6 @@
 namespace rsl {
 namespace {
 
-// A = Q·R + r with deg r < deg R, for R != 0; both hold bytes, so the leading coefficient of R
-// is invertible and each pass shortens r by at least one.
-std::pair<Poly, Poly> divide(Poly r, const Poly& R) {
-    Poly Q(r.size() >= R.size() ? r.size() - R.size() + 1 : 1, 0);
-    const uint8_t c = gf_inv(low_byte(R.back()));
-    while (r.size() >= R.size() && !poly_is_zero(r)) {
-        const uint8_t f = gf_mul(c, low_byte(r.back()));
-        const std::size_t e = r.size() - R.size();
-        Q[e] ^= f;
-        for (std::size_t i = 0; i < R.size(); ++i) r[e + i] ^= gf_mul(low_byte(R[i]), f);
-        r = poly_trim(std::move(r));
-    }
-    return {poly_trim(std::move(Q)), std::move(r)};
-}
-
 // (λ, β) with λ(0) = 1 when λ(0) != 0; scaling both keeps β/λ.
 FractionPair normalised(Poly lambda, Poly beta) {
     if (lambda[0] != 0) {
@@ -36,12 +21,6 @@ FractionPair normalised(Poly lambda, Poly beta) {
 
 }  // namespace
 
-Poly poly_low_bytes(const Poly& p) {
-    Poly r(p.size());
-    for (std::size_t i = 0; i < p.size(); ++i) r[i] = low_byte(p[i]);
-    return poly_trim(std::move(r));
-}
-
 std::vector<FractionPair> pade_pairs(const Poly& s, int32_t a, int32_t b) {
     Poly R = poly_low_bytes(s);
     const int32_t d = poly_deg(R);
@@ -53,7 +32,7 @@ std::vector<FractionPair> pade_pairs(const Poly& s, int32_t a, int32_t b) {
 
     // deg R falls at every step, so the loop ends after at most d + 1 divisions.
     while (!poly_is_zero(R)) {
-        auto [Q, r] = divide(A, R);
+        auto [Q, r] = poly_divmod(A, R);
         Poly U_new = poly_add(U_prev, poly_mul(Q, U));
         const int32_t deg_r = poly_deg(r);
         if (!poly_is_zero(U_new) && poly_deg(U_new) <= a && deg_r <= b &&

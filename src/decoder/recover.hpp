@@ -18,9 +18,6 @@ struct FractionPair {
     Poly beta;    // numerator
 };
 
-// p with every coefficient reduced to its low byte, trimmed.
-Poly poly_low_bytes(const Poly& p);
-
 // Padé approximants of s by the extended Euclidean algorithm on x^(deg s + 1) and s: the pair
 // ([1], s) when deg s <= b, then the first remainder of degree <= b if its cofactor has degree
 // <= a and is coprime with it. At most two pairs; s takes part by its low bytes.

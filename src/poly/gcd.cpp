@@ -1,37 +1,38 @@
+// Division with remainder and Euclid's algorithm on byte polynomials.
+#include <utility>
+
 #include "gf/gf.hpp"
 #include "poly/poly.hpp"
 
 namespace rsl {
-namespace {
 
-// Euclid runs on the low bytes of its operands, so every leading coefficient it divides by
-// is a non-zero field element and each division step shortens the remainder.
-Poly low_bytes(const Poly& p) {
+Poly poly_low_bytes(const Poly& p) {
     Poly r(p.size());
     for (size_t i = 0; i < p.size(); ++i) r[i] = low_byte(p[i]);
     return poly_trim(std::move(r));
 }
 
-// r mod d for d != 0, both trimmed byte polynomials.
-Poly poly_rem(Poly r, const Poly& d) {
-    const uint8_t inv = gf_inv(low_byte(d.back()));
-    while (r.size() >= d.size() && !poly_is_zero(r)) {
-        const uint8_t q = gf_mul(low_byte(r.back()), inv);
-        const size_t s = r.size() - d.size();
-        for (size_t i = 0; i < d.size(); ++i) r[s + i] ^= gf_mul(low_byte(d[i]), q);
+// The leading coefficient of b is an invertible byte, so each pass shortens r by at least one.
+std::pair<Poly, Poly> poly_divmod(Poly r, const Poly& b) {
+    Poly q(r.size() >= b.size() ? r.size() - b.size() + 1 : 1, 0);
+    const uint8_t inv = gf_inv(low_byte(b.back()));
+    while (r.size() >= b.size() && !poly_is_zero(r)) {
+        const uint8_t f = gf_mul(inv, low_byte(r.back()));
+        const size_t e = r.size() - b.size();
+        q[e] ^= f;
+        for (size_t i = 0; i < b.size(); ++i) r[e + i] ^= gf_mul(low_byte(b[i]), f);
         r = poly_trim(std::move(r));
     }
-    return r;
+    return {poly_trim(std::move(q)), std::move(r)};
 }
 
-}  // namespace
-
-// Monic gcd; [0] when both are zero.
+// Monic gcd; [0] when both are zero. Euclid runs on the low bytes of its operands, so every
+// leading coefficient it divides by is a non-zero field element.
 Poly poly_gcd(const Poly& a_in, const Poly& b_in) {
-    Poly a = low_bytes(a_in);
-    Poly b = low_bytes(b_in);
+    Poly a = poly_low_bytes(a_in);
+    Poly b = poly_low_bytes(b_in);
     while (!poly_is_zero(b)) {
-        Poly r = poly_rem(a, b);
+        Poly r = poly_divmod(a, b).second;
         a = std::move(b);
         b = std::move(r);
     }

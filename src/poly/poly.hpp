@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace rsl {
@@ -26,6 +27,10 @@ Poly poly_trunc(const Poly& p, int32_t count);
 Poly poly_mul(const Poly& a, const Poly& b);
 Poly poly_mul_trunc(const Poly& a, const Poly& b, int32_t count);
 
+// p with every coefficient reduced to its low byte, trimmed.
+Poly poly_low_bytes(const Poly& p);
+// (q, r) with a = q·b + r and deg r < deg b, for trimmed byte polynomials with b != 0.
+std::pair<Poly, Poly> poly_divmod(Poly a, const Poly& b);
 Poly poly_gcd(const Poly& a, const Poly& b);
 int32_t poly_eval(const Poly& p, int32_t x);
 

@@ -10,11 +10,7 @@ namespace rsl {
 BiPoly bipoly_low_bytes(const BiPoly& Q) {
     BiPoly R;
     R.reserve(Q.size());
-    for (const Poly& row : Q) {
-        Poly r(row.size());
-        for (size_t i = 0; i < row.size(); ++i) r[i] = low_byte(row[i]);
-        R.push_back(poly_trim(std::move(r)));
-    }
+    for (const Poly& row : Q) R.push_back(poly_low_bytes(row));
     return R;
 }
 
