@@ -11,14 +11,9 @@
 namespace rsl {
 namespace {
 
-Poly head(const Poly& p, int64_t count) {
-    const auto len = static_cast<std::size_t>(std::clamp<int64_t>(count, 0, std::ssize(p)));
-    return Poly(p.begin(), p.begin() + static_cast<std::ptrdiff_t>(len));
-}
-
-// β = (s mod x^w)·λ mod x^w: the numerator that makes β/λ agree with s below x^w.
-Poly numerator(const Poly& s, const Poly& lambda, int64_t w) {
-    return poly_trim(head(poly_mul(head(s, w), lambda), w));
+// β = s·λ mod x^w: the numerator that makes β/λ agree with s below x^w.
+Poly numerator(const Poly& s, const Poly& lambda, int32_t w) {
+    return poly_mul_trunc(s, lambda, w);
 }
 
 // The window pair: λ from the 2(t − L_Lam) coefficients after the first w1 = t − L_xB + 1,
@@ -38,7 +33,7 @@ void add_window_pair(const Poly& s, int32_t L_Lam, int32_t L_xB, int32_t t,
 // The whole-series pair: the shortest recurrence of all of s as λ.
 void add_series_pair(const Poly& s, std::vector<FractionPair>& pairs) {
     Poly lambda = berlekamp_massey(s).first;
-    const int64_t w2 = std::max(1, poly_deg(lambda) + 1);
+    const int32_t w2 = std::max(1, poly_deg(lambda) + 1);
     Poly beta = numerator(s, lambda, w2);
     pairs.push_back({std::move(lambda), std::move(beta)});
 }
