@@ -47,7 +47,11 @@ std::vector<Poly> wu_decode(int32_t n, int32_t k, const Poly& received, int32_t 
     // 3. Classical attempt; alone it answers a caller who asked for a classical radius.
     ctx.classical = classical_candidate(ctx);
     const int32_t classical_radius = add32(sub32(n, k), 1) / 2;
-    if (ctx.classical && 0 <= t_target && t_target <= classical_radius) return {*ctx.classical};
+    if (ctx.classical && 0 <= t_target && t_target <= classical_radius) {
+        std::vector<Poly> only;  // a braced list would copy the candidate
+        only.push_back(std::move(*ctx.classical));
+        return only;
+    }
 
     // 4. Everything else is the list-decoding path's.
     return wu_list_decode(ctx);

@@ -6,6 +6,7 @@
 // nu the number of monomials, max_c the number of equations, Ns the nullspace basis.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
@@ -52,24 +53,24 @@ std::vector<Poly> recover_all(const DecodeContext& ctx, const std::vector<Poly>&
         group += "Recover called with series: ";
         for (const int32_t c : s) group += std::to_string(c) + " ";
         trace_append(group + "\n");
-        const auto cands = recover_with_syndromes(ctx.n, ctx.k, s, ctx.Lam, ctx.B, ctx.L_Lam,
+        auto cands = recover_with_syndromes(ctx.n, ctx.k, s, ctx.Lam, ctx.B, ctx.L_Lam,
                                                   L_xB, t, ctx.received, ctx.S);
         group = "recover_from_series returned " + std::to_string(cands.size()) + " cands\n";
-        found.insert(found.end(), cands.begin(), cands.end());
+        found.insert(found.end(), std::make_move_iterator(cands.begin()),
+                     std::make_move_iterator(cands.end()));
     }
     trace_append(group);
     return found;
 }
 
 // 12. Every candidate cut or zero-filled to k entries, each kept the first time it is met.
-std::vector<Poly> without_repeats(const std::vector<Poly>& candidates, int32_t k) {
+std::vector<Poly> without_repeats(std::vector<Poly> candidates, int32_t k) {
     const std::size_t len = checked_alloc(k);  // k < 0: "vector too long"
     std::set<Poly> seen;
     std::vector<Poly> result;
-    for (const Poly& c : candidates) {
-        Poly c2 = c;
-        c2.resize(len, 0);
-        if (seen.insert(c2).second) result.push_back(std::move(c2));
+    for (Poly& c : candidates) {
+        c.resize(len, 0);
+        if (seen.insert(c).second) result.push_back(std::move(c));
     }
     return result;
 }
@@ -143,7 +144,7 @@ std::vector<Poly> wu_list_decode(const DecodeContext& ctx) {
 
     // 11–13. The classical candidate last, then every candidate k long and once only.
     if (ctx.classical) candidates.push_back(*ctx.classical);
-    return without_repeats(candidates, ctx.k);
+    return without_repeats(std::move(candidates), ctx.k);
 }
 
 }  // namespace rsl
