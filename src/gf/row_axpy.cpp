@@ -5,19 +5,26 @@
 
 namespace rsl {
 
+namespace {
+
+// The block and column shapes for kernels that only have a one-row form: k source rows into
+// one destination, or one source row into n rows scaled by their entries in column c.
+template <void (*one)(uint8_t*, const uint8_t*, uint8_t, std::size_t)>
+void rows_by_row(uint8_t* dst, const uint8_t* src, std::size_t stride, const uint8_t* g,
+                 std::size_t k, std::size_t len) {
+    for (std::size_t i = 0; i < k; ++i) one(dst, src + i * stride, g[i], len);
+}
+
+template <void (*one)(uint8_t*, const uint8_t*, uint8_t, std::size_t)>
+void col_by_row(uint8_t* rows, std::size_t n, std::size_t stride, std::size_t c,
+                const uint8_t* src, std::size_t len) {
+    for (std::size_t r = 0; r < n; ++r) one(rows + r * stride, src, rows[r * stride + c], len);
+}
+
+}  // namespace
+
 void row_axpy_ref(uint8_t* dst, const uint8_t* src, uint8_t f, std::size_t len) {
     for (std::size_t k = 0; k < len; ++k) dst[k] ^= gf_mul(f, src[k]);
-}
-
-void rows_axpy_ref(uint8_t* dst, const uint8_t* src, std::size_t stride, const uint8_t* g,
-                   std::size_t k, std::size_t len) {
-    for (std::size_t i = 0; i < k; ++i) row_axpy_ref(dst, src + i * stride, g[i], len);
-}
-
-void col_axpy_ref(uint8_t* rows, std::size_t n, std::size_t stride, std::size_t c,
-                  const uint8_t* src, std::size_t len) {
-    for (std::size_t r = 0; r < n; ++r)
-        row_axpy_ref(rows + r * stride, src, rows[r * stride + c], len);
 }
 
 // The product table of f turns each byte into a lookup and an XOR, without the zero tests of
@@ -28,15 +35,24 @@ void row_axpy_scalar(uint8_t* dst, const uint8_t* src, uint8_t f, std::size_t le
     for (std::size_t k = 0; k < len; ++k) dst[k] ^= fb[src[k]];
 }
 
+void rows_axpy_ref(uint8_t* dst, const uint8_t* src, std::size_t stride, const uint8_t* g,
+                   std::size_t k, std::size_t len) {
+    rows_by_row<row_axpy_ref>(dst, src, stride, g, k, len);
+}
+
 void rows_axpy_scalar(uint8_t* dst, const uint8_t* src, std::size_t stride, const uint8_t* g,
                       std::size_t k, std::size_t len) {
-    for (std::size_t i = 0; i < k; ++i) row_axpy_scalar(dst, src + i * stride, g[i], len);
+    rows_by_row<row_axpy_scalar>(dst, src, stride, g, k, len);
+}
+
+void col_axpy_ref(uint8_t* rows, std::size_t n, std::size_t stride, std::size_t c,
+                  const uint8_t* src, std::size_t len) {
+    col_by_row<row_axpy_ref>(rows, n, stride, c, src, len);
 }
 
 void col_axpy_scalar(uint8_t* rows, std::size_t n, std::size_t stride, std::size_t c,
                      const uint8_t* src, std::size_t len) {
-    for (std::size_t r = 0; r < n; ++r)
-        row_axpy_scalar(rows + r * stride, src, rows[r * stride + c], len);
+    col_by_row<row_axpy_scalar>(rows, n, stride, c, src, len);
 }
 
 AxpyKernels axpy_kernels(Isa isa) {
