@@ -38,7 +38,21 @@ std::vector<Poly> wu_list_decode(const DecodeContext& ctx);
 std::vector<Poly> fallback_result(const DecodeContext& ctx);
 
 // Appends records (whole lines) to ./debug.txt in one write, opening and closing the file
-// around it. A file that cannot be opened or written drops the records silently.
+// around it. A file that cannot be opened or written drops the records silently. Nothing is
+// written while the calling thread holds a TraceOff.
 void trace_append(std::string_view records);
+
+// Turns the trace off on the calling thread for its lifetime: decoders that serve batches
+// (and may run on many threads at once) must not write into the user's current directory.
+class TraceOff {
+public:
+    TraceOff();
+    ~TraceOff();
+    TraceOff(const TraceOff&) = delete;
+    TraceOff& operator=(const TraceOff&) = delete;
+
+private:
+    bool was_off_;
+};
 
 }  // namespace rsl

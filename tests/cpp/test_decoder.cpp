@@ -97,4 +97,28 @@ TEST(ListDecode, AWrappedEquationCountDoesNotBuildAbsurdlyManyPoints) {
     std::filesystem::remove_all(dir);
 }
 
+// A thread holding a TraceOff writes nothing, whatever it decodes; the trace comes back when the
+// guard ends, and guards nest.
+TEST(Trace, TraceOffKeepsTheFileUntouched) {
+    gf_init_tables();
+    const auto here = std::filesystem::current_path();
+    std::string dir = (std::filesystem::temp_directory_path() / "rsl_test_XXXXXX").string();
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    std::filesystem::current_path(dir);
+    const Poly word = {159, 80, 134, 31, 20, 59, 236, 61, 238, 240, 148, 238, 43, 97, 94};
+    {
+        TraceOff outer;
+        {
+            TraceOff inner;
+        }
+        EXPECT_EQ(wu_decode(15, 5, word, -1), (std::vector<Poly>{{231, 238, 231, 97, 94}}));
+        EXPECT_FALSE(std::filesystem::exists("debug.txt"));
+    }
+    wu_decode(15, 5, word, 5);
+    EXPECT_EQ(std::filesystem::file_size("debug.txt"),
+              std::string("wu_decode_cpp called with n=15, k=5, t_target=5\n").size());
+    std::filesystem::current_path(here);
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace
