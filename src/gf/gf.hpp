@@ -1,7 +1,7 @@
 // GF(2^8) in polynomial basis modulo x^8 + x^4 + x^3 + x^2 + 1 (0x11d), generator α = 2.
 //
-// All field arithmetic reads five process-wide tables. They are zero until gf_init_tables()
-// runs (the extension module does so before it registers any function) and read-only after.
+// All field arithmetic reads four process-wide tables. They are constant-initialised (built at
+// compile time), so no caller can read them before they are filled.
 #pragma once
 
 #include <array>
@@ -9,14 +9,14 @@
 
 namespace rsl {
 
-extern std::array<uint8_t, 512> gf_exp;      // α^(i mod 255), doubled so log sums need no reduction
-extern std::array<uint8_t, 256> gf_log;      // gf_log[α^i] = i; gf_log[0] = 0 is a placeholder
-extern std::array<uint8_t, 256> gf_pow;      // α^i for 0 <= i <= 255
-extern std::array<uint8_t, 256> gf_inv_pow;  // α^(-i) for 0 <= i <= 255
-extern uint8_t gf_tables_ready;
+extern const std::array<uint8_t, 512> gf_exp;      // α^(i mod 255), doubled so log sums need no reduction
+extern const std::array<uint8_t, 256> gf_log;      // gf_log[α^i] = i; gf_log[0] = 0 is a placeholder
+extern const std::array<uint8_t, 256> gf_pow;      // α^i for 0 <= i <= 255
+extern const std::array<uint8_t, 256> gf_inv_pow;  // α^(-i) for 0 <= i <= 255
+extern const uint8_t gf_tables_ready;              // 1: the tables are filled (always, now)
 
-// Fills the tables once per process; later calls leave them untouched.
-void gf_init_tables();
+// The tables need no run-time set-up any more; callers from before that still call this.
+inline void gf_init_tables() {}
 
 // Kernels carry elements in int32_t; only the low 8 bits take part in field operations.
 constexpr uint8_t low_byte(int32_t v) { return static_cast<uint8_t>(v & 0xff); }
@@ -26,7 +26,8 @@ inline uint8_t gf_mul(uint8_t a, uint8_t b) {
     return gf_exp[gf_log[a] + gf_log[b]];
 }
 
-// a^(-1) for a != 0; 1 for a = 0, because gf_log[0] is 0.
+// a^(-1) for a != 0. gf_inv(0) is 1 (gf_log[0] is 0), not an error: callers that can meet 0
+// must test for it themselves.
 inline uint8_t gf_inv(uint8_t a) { return gf_exp[255 - gf_log[a]]; }
 
 // a / b for b != 0.

@@ -1,30 +1,40 @@
 #include "gf/gf.hpp"
 
 namespace rsl {
+namespace {
 
-std::array<uint8_t, 512> gf_exp{};
-std::array<uint8_t, 256> gf_log{};
-std::array<uint8_t, 256> gf_pow{};
-std::array<uint8_t, 256> gf_inv_pow{};
-uint8_t gf_tables_ready = 0;
+struct Tables {
+    std::array<uint8_t, 512> exp{};
+    std::array<uint8_t, 256> log{}, pow{}, inv_pow{};
+};
 
-void gf_init_tables() {
-    if (gf_tables_ready != 0) return;
+constexpr Tables make_tables() {
+    Tables t;
     unsigned p = 1;
     for (unsigned i = 0; i < 255; ++i) {
-        gf_exp[i] = static_cast<uint8_t>(p);
-        gf_log[p] = static_cast<uint8_t>(i);
+        t.exp[i] = static_cast<uint8_t>(p);
+        t.log[p] = static_cast<uint8_t>(i);
         p <<= 1;
         if (p & 0x100) p ^= 0x11d;
     }
     // α has order 255, so p is back at 1 here.
-    for (unsigned i = 255; i < 512; ++i) gf_exp[i] = gf_exp[i - 255];
-    gf_log[0] = 0;
-    gf_pow[0] = 1;
-    for (unsigned i = 1; i < 256; ++i) gf_pow[i] = gf_exp[i % 255];
-    gf_inv_pow[0] = 1;
-    for (unsigned i = 1; i < 256; ++i) gf_inv_pow[i] = gf_exp[(255 - i) % 255];
-    gf_tables_ready = 1;
+    for (unsigned i = 255; i < 512; ++i) t.exp[i] = t.exp[i - 255];
+    t.log[0] = 0;
+    t.pow[0] = 1;
+    for (unsigned i = 1; i < 256; ++i) t.pow[i] = t.exp[i % 255];
+    t.inv_pow[0] = 1;
+    for (unsigned i = 1; i < 256; ++i) t.inv_pow[i] = t.exp[(255 - i) % 255];
+    return t;
 }
+
+constexpr Tables tables = make_tables();
+
+}  // namespace
+
+constinit const std::array<uint8_t, 512> gf_exp = tables.exp;
+constinit const std::array<uint8_t, 256> gf_log = tables.log;
+constinit const std::array<uint8_t, 256> gf_pow = tables.pow;
+constinit const std::array<uint8_t, 256> gf_inv_pow = tables.inv_pow;
+constinit const uint8_t gf_tables_ready = 1;
 
 }  // namespace rsl

@@ -6,6 +6,12 @@
 
 using namespace rsl;
 
+// Read while the program's globals are being initialised, before main and before any set-up
+// call could run: the tables must already be filled then.
+const int product_at_static_init = gf_mul(2, 128) + gf_inv_pow[1];
+
+TEST(GfTables, FilledBeforeAnyCodeRuns) { EXPECT_EQ(product_at_static_init, 29 + 142); }
+
 TEST(GfTables, Invariants) {
     ASSERT_EQ(gf_tables_ready, 1);
     std::set<int> seen;
