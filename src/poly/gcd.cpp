@@ -1,4 +1,5 @@
 // Division with remainder and Euclid's algorithm on byte polynomials.
+#include <stdexcept>
 #include <utility>
 
 #include "gf/gf.hpp"
@@ -12,8 +13,13 @@ Poly poly_low_bytes(const Poly& p) {
     return poly_trim(std::move(r));
 }
 
-// The leading coefficient of b is an invertible byte, so each pass shortens r by at least one.
-std::pair<Poly, Poly> poly_divmod(Poly r, const Poly& b) {
+// Both operands are taken by their low bytes and trimmed first, so the leading coefficient of b
+// is an invertible byte and each pass shortens r by at least one: a coefficient such as 256,
+// non-zero as an integer but zero as a field element, cannot stall the loop.
+std::pair<Poly, Poly> poly_divmod(Poly a, const Poly& b_in) {
+    const Poly b = poly_low_bytes(b_in);
+    if (poly_is_zero(b)) throw std::domain_error("division by the zero polynomial");
+    Poly r = poly_low_bytes(a);
     Poly q(r.size() >= b.size() ? r.size() - b.size() + 1 : 1, 0);
     const uint8_t inv = gf_inv(low_byte(b.back()));
     while (r.size() >= b.size() && !poly_is_zero(r)) {

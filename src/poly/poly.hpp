@@ -29,7 +29,8 @@ Poly poly_mul_trunc(const Poly& a, const Poly& b, int32_t count);
 
 // p with every coefficient reduced to its low byte, trimmed.
 Poly poly_low_bytes(const Poly& p);
-// (q, r) with a = q·b + r and deg r < deg b, for trimmed byte polynomials with b != 0.
+// (q, r) with a = q·b + r and deg r < deg b, on the low bytes of a and b; b must not be zero as
+// a byte polynomial (std::domain_error).
 std::pair<Poly, Poly> poly_divmod(Poly a, const Poly& b);
 Poly poly_gcd(const Poly& a, const Poly& b);
 int32_t poly_eval(const Poly& p, int32_t x);

@@ -56,6 +56,20 @@ TEST(PolyGcd, Table) {
     for (const auto& [a, b, g] : cases) EXPECT_EQ(poly_gcd(a, b), g);
 }
 
+// A divisor or dividend whose last coefficient is zero only as a byte (256) used to spin
+// forever: the leading term could never cancel.
+TEST(PolyDivmod, TakesOperandsByTheirLowBytes) {
+    using QR = std::pair<Poly, Poly>;
+    const std::tuple<Poly, Poly, QR> cases[] = {
+        {{3, 5, 7}, {1, 256}, {{3, 5, 7}, {0}}},  // divisor 1
+        {{1, 1, 256}, {1, 1}, {{1}, {0}}},        // x + 1 with a zero byte on top
+        {{0, 0, 1}, {1, 1}, {{1, 1}, {1}}},       // x^2 = (x + 1)^2 + 1
+        {{5}, {0, 1}, {{0}, {5}}},
+    };
+    for (const auto& [a, b, qr] : cases) EXPECT_EQ(poly_divmod(a, b), qr);
+    EXPECT_THROW(poly_divmod({1, 2}, {256}), std::domain_error);
+}
+
 TEST(PolyTrunc, Table) {
     const std::tuple<Poly, int32_t, Poly> cases[] = {
         {{1, 2, 3}, 2, {1, 2}},        {{1, 2, 0, 4}, 3, {1, 2}}, {{1, 2}, 5, {1, 2}},
