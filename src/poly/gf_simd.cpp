@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 
 #include "common/cpu.hpp"
 #include "gf/gf.hpp"
@@ -56,6 +57,10 @@ void eval_alpha_powers_scalar(const uint8_t* c, std::size_t len, unsigned l0, un
 
 void eval_alpha_powers(const uint8_t* c, std::size_t len, unsigned l0, unsigned count,
                        uint8_t* out) {
+    // The variants read power-table rows and fill fixed buffers up to power 255: past it they
+    // would read and write out of bounds, so a caller that breaks the rule stops here.
+    if (l0 > 256 || count > 256 - l0)
+        throw std::invalid_argument("eval_alpha_powers: l0 + count exceeds 256");
     switch (active_isa()) {
         case Isa::reference: return eval_alpha_powers_reference(c, len, l0, count, out);
         case Isa::scalar: return eval_alpha_powers_scalar(c, len, l0, count, out);

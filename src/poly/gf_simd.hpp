@@ -26,7 +26,7 @@ struct GfSimdTables {
 const GfSimdTables& gf_simd_tables();
 
 // out[t] = c(α^(l0 + t)) for t < count, c given by len bytes c_0 … c_(len−1), lowest first.
-// Requires l0 + count ≤ 256.
+// Requires l0 + count ≤ 256 (std::invalid_argument otherwise); the variants below trust it.
 void eval_alpha_powers(const uint8_t* c, std::size_t len, unsigned l0, unsigned count,
                        uint8_t* out);
 void eval_alpha_powers_reference(const uint8_t* c, std::size_t len, unsigned l0, unsigned count,

@@ -4,6 +4,7 @@
 
 #include <numeric>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,19 @@ TEST(IsaVariants, EvalAtAlphaPowersMatchesHorner) {
             EXPECT_EQ(got, want) << isa_name(isa) << " len " << len << " l0 " << l0;
         }
     }
+}
+
+// Past power 255 the variants would read beyond their table rows and buffers; the dispatcher
+// refuses such a call on every instruction set before any variant runs.
+TEST(IsaVariants, EvalAtAlphaPowersRefusesPointsPast255) {
+    const std::vector<uint8_t> c(8, 1);
+    std::vector<uint8_t> out(300);
+    for (const auto& [l0, count] : {std::pair{200u, 57u}, {0u, 257u}, {257u, 0u}, {256u, 1u}}) {
+        EXPECT_THROW(eval_alpha_powers(c.data(), c.size(), l0, count, out.data()),
+                     std::invalid_argument)
+            << l0 << " " << count;
+    }
+    EXPECT_NO_THROW(eval_alpha_powers(c.data(), c.size(), 200, 56, out.data()));
 }
 
 TEST(IsaVariants, SyndromesMatchReference) {
