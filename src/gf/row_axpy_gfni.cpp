@@ -16,8 +16,9 @@ inline __m512i mul(__m512i M, __m512i s) { return _mm512_gf2p8affine_epi64_epi8(
 inline __m512i load(const uint8_t* p) { return _mm512_loadu_si512(p); }
 inline void store(uint8_t* p, __m512i v) { _mm512_storeu_si512(p, v); }
 
-// The first n < 64 bytes: masked lanes are neither read nor written.
-inline __mmask64 head(std::size_t n) { return (__mmask64{1} << n) - 1; }
+// The first min(n, 64) bytes: masked lanes are neither read nor written. (A shift by 64 or more
+// would be undefined, so a full register is spelled out.)
+inline __mmask64 head(std::size_t n) { return n >= 64 ? ~__mmask64{0} : (__mmask64{1} << n) - 1; }
 
 }  // namespace
 
@@ -61,7 +62,7 @@ inline void block_tail(uint8_t* dst, const uint8_t* src, std::size_t stride, con
     __m512i acc[A];
     for (int j = 0; j < A; ++j) {
         const std::size_t lo = 64 * std::size_t(j);
-        m[j] = n >= lo + 64 ? ~__mmask64{0} : head(n - lo);
+        m[j] = n > lo ? head(n - lo) : 0;  // a register past the last byte touches nothing
         acc[j] = _mm512_maskz_loadu_epi8(m[j], dst + lo);
     }
     for (std::size_t i = 0; i < k; ++i) {

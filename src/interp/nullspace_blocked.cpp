@@ -8,6 +8,7 @@
 // columns piv[0..k); L = C − c0, the width every row operation of the panel covers (rows d0..
 // are zero left of c0: those columns are pivots or were free).
 #include <algorithm>
+#include <stdexcept>
 
 #include "gf/gf.hpp"
 #include "interp/echelon.hpp"
@@ -56,7 +57,8 @@ std::vector<uint8_t> invert(const std::vector<uint8_t>& E, std::size_t k, const 
     }
     for (std::size_t c = 0; c < k; ++c) {
         std::size_t j = c;
-        while (M[j * w + c] == 0) ++j;  // E is invertible: a pivot exists
+        while (j < k && M[j * w + c] == 0) ++j;  // E is invertible: a pivot exists
+        if (j == k) throw std::logic_error("nullspace: a panel's pivot block is singular");
         uint8_t* mc = &M[c * w];
         if (j != c) std::swap_ranges(mc, mc + w, &M[j * w]);
         K.one(mc, mc, gf_inv(mc[c]) ^ 1, w);
