@@ -5,7 +5,6 @@ import io
 import json
 import os
 import re
-import resource
 import select
 import signal
 import subprocess
@@ -177,13 +176,16 @@ def test_a_run_depends_on_the_seed_and_each_row_on_its_own_error_count_alone(in_
     assert trace([5, 6], 1).endswith(six)  # 5 errors: classical, one record per word
 
 
-def rsl(*argv, limit_memory=False, **kwargs):
-    """`python -m rsl ...` in a child process; with limit_memory, in 1 GB of address space."""
-    def limit():
-        resource.setrlimit(resource.RLIMIT_AS, (2**30, 2**30))
+# `python -m rsl` in 1 GB of address space: what expands a huge range fails fast there.
+LIMITED = ("import resource, runpy; resource.setrlimit(resource.RLIMIT_AS, (2**30, 2**30)); "
+           "runpy.run_module('rsl', run_name='__main__')")
 
-    return subprocess.run([sys.executable, "-m", "rsl", *argv], capture_output=True,
-                          preexec_fn=limit if limit_memory else None, timeout=60, **kwargs)
+
+def rsl(*argv, limit_memory=False, **kwargs):
+    """`python -m rsl ...` in a child process."""
+    start = ["-c", LIMITED] if limit_memory else ["-m", "rsl"]
+    return subprocess.run([sys.executable, *start, *argv], capture_output=True, timeout=60,
+                          **kwargs)
 
 
 @contextlib.contextmanager
