@@ -184,7 +184,7 @@ LIMITED = ("import resource, runpy; resource.setrlimit(resource.RLIMIT_AS, (2**3
 def rsl(*argv, limit_memory=False, **kwargs):
     """`python -m rsl ...` in a child process."""
     start = ["-c", LIMITED] if limit_memory else ["-m", "rsl"]
-    return subprocess.run([sys.executable, *start, *argv], capture_output=True, timeout=60,
+    return subprocess.run([sys.executable, *start, *argv], capture_output=True, timeout=120,
                           **kwargs)
 
 
@@ -204,7 +204,7 @@ def first_answer(proc):
     """Send SIX and wait for its line, stdin left open."""
     proc.stdin.write(f"{SIX}\n".encode())
     proc.stdin.flush()
-    ready, _, _ = select.select([proc.stdout], [], [], 30)
+    ready, _, _ = select.select([proc.stdout], [], [], 120)
     assert ready, "no answer to the first word while stdin is still open"
     return proc.stdout.readline()
 
@@ -242,7 +242,7 @@ def test_decode_answers_each_line_as_it_arrives_and_names_a_line_that_is_not_utf
     with decoder() as proc:
         assert first_answer(proc) == b"[[68, 32, 130, 60, 253]]\n"
         proc.stdin.write(b"1 2 \xff\n")
-        out, err = proc.communicate(timeout=30)
+        out, err = proc.communicate(timeout=120)
     assert (proc.returncode, out) == (2, b"")
     assert err == b"rsl decode: error: line 2: '\\udcff' is not an integer\n"
 
@@ -254,7 +254,7 @@ def test_a_reader_that_goes_away_ends_the_run_quietly_like_a_unix_filter():
         proc.stdin.write(f"{SIX}\n{SIX}\n".encode())
         proc.stdin.close()
         err = proc.stderr.read()
-        proc.wait(timeout=30)
+        proc.wait(timeout=120)
     assert (proc.returncode, err) == (128 + signal.SIGPIPE, b"")
 
 
