@@ -1,13 +1,19 @@
 """The command line, `python -m rsl`: decode, simulate, their errors and the trace log."""
 
+import contextlib
 import io
 import json
+import os
 import re
+import select
+import signal
 import subprocess
 import sys
+from importlib import metadata
 
 import pytest
 
+from rsl import encode
 from rsl.cli import main
 from rsl.simulation import simulate, trace_dir
 
@@ -66,6 +72,24 @@ def test_decode_from_stdin_with_a_trace_dir_and_a_classical_radius(in_tmp_dir, c
         (["simulate", "--errors", "30-32"], "", r"error counts must lie in 0\.\.n = 0\.\.31"),
         (["simulate", "--words", "0"], "", "need at least one word per error count, got 0"),
         (["simulate", "--plot", "no/such/dir/x.png"], "", "--plot: there is no directory .*/no/such/dir"),
+        # Numbers are ASCII decimal: int() alone would read these.
+        (["decode", "-n", "3", "-k", "1"], "1 2 1_5_9\n", "line 1: '1_5_9' is not an integer"),
+        (["decode", "-n", "3", "-k", "1"], "1 2 \u0663\n", "line 1: '\u0663' is not an integer"),
+        (["decode", "-n", "3", "-k", "1"], "# a long number\n[1, 2, " + "9" * 5000 + "]\n",
+         r"line 2: symbols are field elements 0\.\.255, got '9{24}'\.\.\. \(5000 characters\)$"),
+        (["decode", "-n", "3", "-k", "1"], "[" * 100_000 + "]" * 100_000 + "\n",
+         "line 1: the JSON list must hold integers only"),
+        (["simulate", "--errors", "0-" + "9" * 30], "", r"error counts must lie in 0\.\.n = 0\.\.31"),
+        # Where the results cannot go, nothing is decoded.
+        (["simulate", "--plot", "/proc/x.png"], "", "--plot: cannot write /proc/x.png: "),
+        (["simulate", "--plot", "."], "", r"--plot: .* is a directory"),
+        (["simulate", "--plot", "curve.txt"], "", "--plot: matplotlib cannot write .txt files"),
+        (["simulate", "--trace-dir", "/dev/null"], "", "--trace-dir: /dev/null is not a directory"),
+        (["decode", "-n", "3", "-k", "1", "--trace-dir", "/dev/null/logs"], "1 2 3\n",
+         "--trace-dir: cannot write in /dev/null/logs: Not a directory"),
+        (["encode", "-n", "15", "-k", "5"], "# messages\n1 2 3\n", "line 2: 3 symbols, the code has k=5"),
+        (["encode", "-n", "15", "-k", "5", "--errors", "16"], "1 2 3 4 5\n",
+         "--errors: cannot put 16 errors in a word of n=15 symbols"),
     ],
 )
 def test_bad_input_is_one_line_of_error_and_status_2(capsys, monkeypatch, argv, stdin, message):
@@ -85,6 +109,11 @@ def test_bad_input_is_one_line_of_error_and_status_2(capsys, monkeypatch, argv, 
         (["simulate", "--errors", "a"], "argument --errors: expected A-B or a number, got 'a'"),
         (["decode", "-k", "5"], "the following arguments are required: -n"),
         (["simulate", "-n", "x"], "argument -n: invalid int value: 'x'"),
+        (["simulate", "-n", "1_5"], "argument -n: invalid int value: '1_5'"),
+        (["decode", "-n", "\u0661\u0665", "-k", "5"], "argument -n: invalid int value: '\u0661\u0665'"),
+        (["simulate", "--errors", "\u0661-\u0663"], "argument --errors: expected A-B or a number"),
+        (["simulate", "--seed", "9" * 100_000],
+         "argument --seed: invalid int value: '999999999999999999999999'... (100000 characters)"),
         (["frobnicate"], "invalid choice: 'frobnicate'"),
     ],
 )
@@ -145,3 +174,144 @@ def test_a_run_depends_on_the_seed_and_each_row_on_its_own_error_count_alone(in_
     six = trace([6], 1)
     assert trace([6], 1) == six != trace([6], 2)
     assert trace([5, 6], 1).endswith(six)  # 5 errors: classical, one record per word
+
+
+# `python -m rsl` in 1 GB of address space: what expands a huge range fails fast there.
+LIMITED = ("import resource, runpy; resource.setrlimit(resource.RLIMIT_AS, (2**30, 2**30)); "
+           "runpy.run_module('rsl', run_name='__main__')")
+
+
+def rsl(*argv, limit_memory=False, **kwargs):
+    """`python -m rsl ...` in a child process."""
+    start = ["-c", LIMITED] if limit_memory else ["-m", "rsl"]
+    return subprocess.run([sys.executable, *start, *argv], capture_output=True, timeout=120,
+                          **kwargs)
+
+
+@contextlib.contextmanager
+def decoder():
+    """`rsl decode -n 15 -k 5` in a child process fed and read through pipes."""
+    with subprocess.Popen([sys.executable, "-m", "rsl", "decode", "-n", "15", "-k", "5"],
+                          stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE) as proc:
+        try:
+            yield proc
+        finally:
+            proc.kill()
+
+
+def first_answer(proc):
+    """Send SIX and wait for its line, stdin left open."""
+    proc.stdin.write(f"{SIX}\n".encode())
+    proc.stdin.flush()
+    ready, _, _ = select.select([proc.stdout], [], [], 120)
+    assert ready, "no answer to the first word while stdin is still open"
+    return proc.stdout.readline()
+
+
+def test_decode_help_says_the_list_path_runs_when_classical_decoding_fails():
+    res = rsl("decode", "--help", text=True, check=True)
+    text = " ".join(res.stdout.split())
+    assert ("From 0 to (n-k+1)//2 the result is the classical candidate alone when classical "
+            "decoding finds one; when it finds none, the list decoder still runs: a (15, 5) "
+            "word with 6 errors decoded with --t-target 5 still gets its list") in text
+
+
+def test_a_huge_error_range_is_refused_before_it_is_expanded():
+    res = rsl("simulate", "--errors", "0-400000000", limit_memory=True, text=True)
+    assert (res.returncode, res.stdout) == (2, "")
+    assert res.stderr == ("rsl simulate: error: error counts must lie in 0..n = 0..31, "
+                          "got '0-400000000'\n")
+
+
+@pytest.mark.parametrize("source", ["file", "stdin"])
+def test_decode_prints_each_result_before_it_reads_a_bad_line(in_tmp_dir, capsys, monkeypatch,
+                                                              source):
+    # A byte-order mark before the first word, as some editors write it.
+    text = f"\ufeff{' '.join(map(str, FIVE))}\n{SIX}\n1 2 x\n{SIX}\n"
+    (in_tmp_dir / "words.txt").write_text(text, encoding="utf-8")
+    monkeypatch.setattr(sys, "stdin", io.StringIO(text))
+    status, out, err = run(capsys, "decode", "-n", "15", "-k", "5",
+                           *(["words.txt"] if source == "file" else []))
+    assert status == 2
+    assert out == "[[231, 238, 231, 97, 94]]\n[[68, 32, 130, 60, 253]]\n"
+    assert err == "rsl decode: error: line 3: 'x' is not an integer\n"
+
+
+def test_decode_answers_each_line_as_it_arrives_and_names_a_line_that_is_not_utf8():
+    with decoder() as proc:
+        assert first_answer(proc) == b"[[68, 32, 130, 60, 253]]\n"
+        proc.stdin.write(b"1 2 \xff\n")
+        out, err = proc.communicate(timeout=120)
+    assert (proc.returncode, out) == (2, b"")
+    assert err == b"rsl decode: error: line 2: '\\udcff' is not an integer\n"
+
+
+def test_a_reader_that_goes_away_ends_the_run_quietly_like_a_unix_filter():
+    with decoder() as proc:
+        assert first_answer(proc) == b"[[68, 32, 130, 60, 253]]\n"
+        proc.stdout.close()  # `| head -1` has its line and exits
+        proc.stdin.write(f"{SIX}\n{SIX}\n".encode())
+        proc.stdin.close()
+        err = proc.stderr.read()
+        proc.wait(timeout=120)
+    assert (proc.returncode, err) == (128 + signal.SIGPIPE, b"")
+
+
+@pytest.mark.parametrize("argv", [["decode", "-n", "15", "-k", "5"], ["simulate", "--words", "1"]])
+def test_a_deleted_current_directory_is_named(in_tmp_dir, capsys, monkeypatch, argv):
+    gone = in_tmp_dir / "gone"
+    gone.mkdir()
+    os.chdir(gone)  # in_tmp_dir's monkeypatch brings the test back afterwards
+    gone.rmdir()
+    monkeypatch.setattr(sys, "stdin", io.StringIO(f"{SIX}\n"))
+    status, out, err = run(capsys, *argv)
+    assert (status, out) == (2, "")
+    assert err == (f"rsl {argv[0]}: error: the current directory no longer exists (deleted?): "
+                   "cd to an existing directory\n")
+
+
+def test_version_is_the_installed_package_version():
+    res = rsl("--version", text=True, check=True)
+    assert res.stdout == f"rsl {metadata.version('rsl_engine')}\n"
+
+
+def test_encode_makes_codewords_and_test_words_that_decode_reads(in_tmp_dir, capsys, monkeypatch):
+    messages = [[231, 238, 231, 97, 94], [68, 32, 130, 60, 253]]
+    text = f"# messages\n{' '.join(map(str, messages[0]))}\n\n{messages[1]}\n"
+    monkeypatch.setattr(sys, "stdin", io.StringIO(text))
+    status, out, err = run(capsys, "encode", "-n", "15", "-k", "5")
+    assert (status, err) == (0, "")
+    assert [json.loads(line) for line in out.splitlines()] == [encode(15, 5, m) for m in messages]
+
+    monkeypatch.setattr(sys, "stdin", io.StringIO(text))
+    status, noisy, _ = run(capsys, "encode", "-n", "15", "-k", "5", "--errors", "6", "--seed", "1")
+    assert status == 0
+    for word, m in zip(map(json.loads, noisy.splitlines()), messages, strict=True):
+        assert sum(a != b for a, b in zip(word, encode(15, 5, m))) == 6
+    monkeypatch.setattr(sys, "stdin", io.StringIO(text))
+    assert run(capsys, "encode", "-n", "15", "-k", "5", "--errors", "6", "--seed", "1")[1] == noisy
+
+    monkeypatch.setattr(sys, "stdin", io.StringIO(noisy))
+    status, out, _ = run(capsys, "decode", "-n", "15", "-k", "5")
+    assert (status, [json.loads(line) for line in out.splitlines()]) == (0, [[m] for m in messages])
+
+
+@pytest.mark.parametrize(
+    "argv, stdin, message",
+    [
+        (["decode", "-n", "3", "-k", "1"], "1 2 " + "9" * 10**6 + "\n",
+         "line 1: symbols are field elements 0..255, got '999999999999999999999999'... "
+         "(1000000 characters)"),
+        (["decode", "-n", "3", "-k", "1"], "1 2 " + "x" * 10**6 + "\n",
+         "line 1: 'xxxxxxxxxxxxxxxxxxxxxxxx'... (1000000 characters) is not an integer"),
+        (["simulate", "--errors", "5-" + "9" * 1000], "",
+         f"error counts must lie in 0..n = 0..31, got '5-{'9' * 22}'... (1002 characters)"),
+    ],
+)
+def test_error_messages_quote_a_short_prefix_of_a_long_token(capsys, monkeypatch, argv, stdin,
+                                                              message):
+    monkeypatch.setattr(sys, "stdin", io.StringIO(stdin))
+    status, out, err = run(capsys, *argv)
+    assert (status, out) == (2, "")
+    assert err == f"rsl {argv[0]}: error: {message}\n"

@@ -2,11 +2,13 @@
 
 import random
 
+import numpy as np
 import pytest
 from reedsolo import RSCodec
 
 import rs_codec
 from rsl import add_errors, encode, noisy_word
+from rsl.codec import generator, gf_mul
 from rsl_engine import rs_syndromes, wu_decode
 
 CODES = [(7, 3), (15, 5), (31, 11), (63, 31), (255, 223), (10, 10), (5, 1)]
@@ -61,3 +63,52 @@ def test_the_channel_adds_exactly_t_nonzero_errors(t):
 def test_bad_codes_messages_and_error_counts_are_refused(call, message):
     with pytest.raises(ValueError, match=message):
         call()
+
+
+@pytest.mark.parametrize(
+    "call, message",
+    [
+        (lambda: encode(7, 3, [1.5, 2, 3]), r"msg\[0\] must be an integer, got float"),
+        (lambda: encode(7, 3, np.array([1, 2, 3.5], np.float32)),
+         r"msg\[0\] must be an integer, got float32"),
+        (lambda: encode(7, 3, "abc"), r"msg must be a sequence of integers, got str"),
+        (lambda: encode(7, 3, 5), r"msg must be a sequence of integers, got int"),
+        (lambda: encode(7.0, 3, [1, 2, 3]), r"n must be an integer, got float"),
+        (lambda: encode(7, "3", [1, 2, 3]), r"k must be an integer, got str"),
+        (lambda: add_errors([0, 0.0, 0], 1, random.Random(0)), r"word\[1\] must be an integer"),
+        (lambda: add_errors([0] * 4, 1.0, random.Random(0)), r"t must be an integer, got float"),
+        (lambda: noisy_word(15, 5, 2.5, random.Random(0)), r"t must be an integer, got float"),
+        (lambda: gf_mul(2, 1.5), r"b must be an integer, got float"),
+        (lambda: generator(2.0), r"nsym must be an integer, got float"),
+    ],
+)
+def test_non_integers_are_refused_with_the_argument_named(call, message):
+    with pytest.raises(TypeError, match=message):
+        call()
+
+
+@pytest.mark.parametrize(
+    "call, message",
+    [
+        (lambda: add_errors([0, 300, 0], 1, random.Random(0)),
+         r"word symbols are field elements 0\.\.255, word\[1\] is 300"),
+        (lambda: gf_mul(-1, 2), r"field elements are 0\.\.255, got a=-1"),
+        (lambda: generator(255), r"nsym is n - k, 0\.\.254, got 255"),
+    ],
+)
+def test_symbols_outside_the_field_are_refused(call, message):
+    with pytest.raises(ValueError, match=message):
+        call()
+
+
+@pytest.mark.parametrize(
+    "msg",
+    [
+        np.array([1, 2, 3], np.uint8),
+        (np.int64(1), np.uint16(2), 3),
+        [True, 2, 3],  # a bool is an int, as rsl_engine takes it
+        iter([1, 2, 3]),
+    ],
+)
+def test_numpy_integers_bools_and_iterables_encode_like_ints(msg):
+    assert encode(np.int32(7), np.int64(3), msg) == encode(7, 3, [1, 2, 3])

@@ -3,7 +3,7 @@
 rsl_engine is the native decoder (`wu_decode` and its kernels); this package adds what a
 study of it needs: a systematic encoder in the decoder's layout (`encode`), an error channel
 (`add_errors`, `noisy_word`), success tables (`simulate`) and the command line
-(`python -m rsl decode | simulate`).
+(`python -m rsl encode | decode | simulate`).
 
 >>> import random
 >>> from rsl import encode, add_errors, trace_dir
