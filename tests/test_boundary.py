@@ -96,6 +96,8 @@ def echo(v):
 
 INT_LISTS_ACCEPTED = [
     ("list", lambda: [1, 2], [1, 2]),
+    ("a bool after plain ints", lambda: [7] * 7 + [True], [7] * 7 + [1]),
+    ("an int subclass after plain ints", lambda: (7,) * 7 + (IntSubclass(2),), [7] * 7 + [2]),
     ("tuple", lambda: (1, 2), [1, 2]),
     ("bools", lambda: [True, 2], [1, 2]),
     ("int subclass by value", lambda: [IntSubclass(3), 2], [3, 2]),
@@ -124,6 +126,8 @@ INT_LISTS_ACCEPTED = [
     ("numpy big-endian", lambda: np.array([1, -2], ">i4"), [1, -2]),
     ("numpy strided", lambda: np.arange(10)[::3], [0, 3, 6, 9]),
     ("numpy reversed", lambda: np.arange(1, 4, dtype=np.int16)[::-1], [3, 2, 1]),
+    ("numpy unaligned", lambda: np.frombuffer(b"\0\1\0\0\0\2\0\0\0", np.int32, offset=1),
+     [1, 2]),
     ("numpy read-only", lambda: np.frombuffer(b"\x01\x02", np.uint8), [1, 2]),
     ("numpy bool", lambda: np.array([True, False, True]), [1, 0, 1]),
     ("numpy float32 truncated", lambda: np.array([1.5], np.float32), [1]),
@@ -145,6 +149,7 @@ INT_LISTS_REFUSED = [
     ("__index__ raises", lambda: [IndexRaises()], TypeError, INCOMPATIBLE),
     ("2**31", lambda: [2**31], TypeError, INCOMPATIBLE),
     ("-2**31 - 1", lambda: [1, -(2**31) - 1], TypeError, INCOMPATIBLE),
+    ("a float after plain ints", lambda: [7] * 7 + [1.0], TypeError, INCOMPATIBLE),
     ("2**64", lambda: [2**64], TypeError, INCOMPATIBLE),
     ("numpy uint64 beyond int64", lambda: [np.uint64(2**63)], TypeError, INCOMPATIBLE),
     ("dict", lambda: {1: 2}, TypeError, INCOMPATIBLE),
@@ -372,8 +377,8 @@ def test_results_are_fresh_lists_tuples_and_exact_ints():
     assert shape_of(r.nullspace(A)) == ("list", [("list", ["int"] * 3)] * 2)
     assert shape_of(r.nullspace([])) == ("list", [])
     # Entries beyond a byte and negative ones come back as they are.
-    assert r.vec_to_Q([-(2**31), 256, 2**31 - 1], ECHO_MONOMIALS, 1) == [[-(2**31), 256, 2**31 - 1],
-                                                                         [0]]
+    v = [-(2**31), -1, 0, 255, 256, 2**31 - 1]
+    assert r.vec_to_Q(v, ECHO_MONOMIALS, 1) == [v, [0]]
     first, second = r.pmul([1, 2], [3]), r.pmul([1, 2], [3])
     assert first == second and first is not second
 

@@ -3,6 +3,8 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include "module/fast_casters.hpp"
+
 #include "decoder/params.hpp"
 #include "decoder/decoder.hpp"
 #include "decoder/recover.hpp"
