@@ -1,12 +1,14 @@
 """What crossing the Python boundary costs, as ratios to a plain Python copy of the same data.
 
-Each figure is the median CPU time of a call divided by the median time of `[r[:] for r in A]`
-on the nested list that the call takes in or gives back, measured in the same run:
+Each figure is the CPU time of a call divided by the time of `[r[:] for r in A]` on the nested
+list that the call takes in or gives back, timed in alternation in the same run (the median of
+the ratios):
 
 - nullspace of a 2000 × 2000 identity given as lists (the input is nearly all the work);
 - build_interp of the (71, 30) problem of a real decode with 25 errors (the 1988 × 1995 result);
 - small calls (pmul of two short lists, wu_decode of a (15, 5) word with six errors), as ratios
-  to copying a 15-entry list, to show that the boundary adds nothing to them.
+  to copying their list arguments; compare these between builds to see what the boundary
+  adds to a small call.
 
     python bench/bench_boundary.py [--rounds N]
 """
@@ -26,13 +28,21 @@ import rs_codec  # noqa: E402
 import rsl_engine as r  # noqa: E402
 
 
-def median_time(fn, rounds: int) -> float:
-    out = []
+def cpu_seconds(fn) -> float:
+    t = time.process_time_ns()
+    fn()
+    return (time.process_time_ns() - t) * 1e-9
+
+
+def paired(call, baseline, rounds: int) -> tuple[float, float, float]:
+    """Median times of the call and of its baseline, and the median of their ratio, timed in
+    alternation so that a change of load on a shared machine hits both alike."""
+    calls, bases = [], []
     for _ in range(rounds):
-        t = time.process_time_ns()
-        fn()
-        out.append(time.process_time_ns() - t)
-    return statistics.median(out) * 1e-9
+        calls.append(cpu_seconds(call))
+        bases.append(cpu_seconds(baseline))
+    ratio = statistics.median(c / b for c, b in zip(calls, bases))
+    return statistics.median(calls), statistics.median(bases), ratio
 
 
 def interp_problem(n: int, k: int, errors: int, seed: int):
@@ -59,7 +69,7 @@ def interp_problem(n: int, k: int, errors: int, seed: int):
 
 def main() -> None:
     ap = argparse.ArgumentParser()
-    ap.add_argument("--rounds", type=int, default=15)
+    ap.add_argument("--rounds", type=int, default=21)
     rounds = ap.parse_args().rounds
 
     identity = [[int(i == j) for j in range(2000)] for i in range(2000)]
@@ -80,23 +90,22 @@ def main() -> None:
     def repeat(fn, times):
         return lambda: [fn() for _ in range(times)]
 
-    small = 1000  # calls per round for the small figures
+    # (name, call, baseline, calls per round, target ratio)
     cases = [
-        ("nullspace 2000 × 2000 identity", lambda: r.nullspace(identity), copy(identity), 1.5),
+        ("nullspace 2000 × 2000 identity", lambda: r.nullspace(identity), copy(identity), 1, 1.5),
         (f"build_interp (71, 30) → {len(M)} × {len(M[0])}", lambda: r.build_interp(*args),
-         copy(M), 1.5),
-        ("pmul of 15 and 5 coefficients", repeat(lambda: r.pmul(a, b), small),
-         repeat(lambda: a[:], small), None),
+         copy(M), 1, 1.5),
+        ("pmul of 15 and 5 coefficients", repeat(lambda: r.pmul(a, b), 1000),
+         repeat(lambda: (a[:], b[:]), 1000), 1000, None),
         ("wu_decode (15, 5), 6 errors", repeat(lambda: r.wu_decode(15, 5, received), 20),
-         repeat(lambda: a[:], 20), None),
+         repeat(lambda: received[:], 20), 20, None),
     ]
-    print(f"{'call':40} {'time':>10} {'copy':>10} {'ratio':>7}  target")
-    for name, call, baseline, target in cases:
-        t_call, t_copy = median_time(call, rounds), median_time(baseline, rounds)
-        per = small if name.startswith("pmul") else (20 if name.startswith("wu_") else 1)
+    print(f"{'call':40} {'per call':>12} {'copy':>12} {'ratio':>8}  target")
+    for name, call, baseline, per, target in cases:
+        t_call, t_copy, ratio = paired(call, baseline, rounds)
         goal = f"≤ {target}×" if target else ""
-        print(f"{name:40} {t_call / per * 1e3:9.4f}ms {t_copy / per * 1e3:9.4f}ms "
-              f"{t_call / t_copy:6.2f}×  {goal}")
+        print(f"{name:40} {t_call / per * 1e6:10.2f}µs {t_copy / per * 1e6:10.2f}µs "
+              f"{ratio:7.2f}×  {goal}")
 
 
 if __name__ == "__main__":

@@ -23,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+#include "interp/interp.hpp"
+
 namespace rsl::boundary {
 
 namespace py = pybind11;
@@ -275,6 +277,31 @@ inline py::handle pairs_to_list(const Pairs& pairs) {
     return l.release();
 }
 
+// The interpolation matrix goes out straight from the bytes the kernel builds it in: rows of
+// int32 in between would be 16 MB more to write, fault in and free for a (71, 30) decode, as
+// much as building the lists themselves.
+struct ByteRows {
+    ByteMatrix M;
+};
+
+inline ByteRows build_interp_rows(const Ints& xs, const Ints& ys, const Flags& at_infinity,
+                                  int32_t m, const Pairs& monomials, int32_t Ly) {
+    return {build_interp_bytes(xs, ys, at_infinity, m, monomials, Ly)};
+}
+
+inline py::handle byte_rows_to_list(const ByteRows& rows) {
+    const ByteMatrix& M = rows.M;
+    py::list l(M.rows);
+    for (std::size_t i = 0; i < M.rows; ++i) {
+        py::list row(M.cols);
+        const uint8_t* a = M.a.data() + i * M.cols;
+        for (std::size_t j = 0; j < M.cols; ++j)
+            PyList_SET_ITEM(row.ptr(), static_cast<Py_ssize_t>(j), new_int(a[j]));
+        PyList_SET_ITEM(l.ptr(), static_cast<Py_ssize_t>(i), row.release().ptr());
+    }
+    return l.release();
+}
+
 // A generic list caster with a fast load in front and a fast builder for results. It keeps the
 // generic caster's name, so the signatures in docstrings read as before.
 template <class Type, class Element, bool (*load_fast)(PyObject*, Type&),
@@ -318,5 +345,14 @@ struct type_caster<rsl::boundary::Pairs>
 
 template <>
 struct type_caster<rsl::boundary::Flags> : rsl::boundary::FlagsCaster {};
+
+// Result only: annotated as the list of int lists it becomes.
+template <>
+struct type_caster<rsl::boundary::ByteRows> {
+    static constexpr auto name = make_caster<rsl::boundary::IntRows>::name;
+    static handle cast(const rsl::boundary::ByteRows& src, return_value_policy, handle) {
+        return rsl::boundary::byte_rows_to_list(src);
+    }
+};
 
 }  // namespace pybind11::detail
