@@ -357,6 +357,31 @@ def test_flags_refused(make, exc, match):
         r.build_interp(XS, YS, make(), 2, MONOMIALS, 2)
 
 
+# ---- numpy arrays larger than memory --------------------------------------------------------
+def view(shape):
+    """An int8 array of the given shape whose entries all share one byte."""
+    return np.lib.stride_tricks.as_strided(np.zeros(1, np.int8), shape=shape,
+                                           strides=(0,) * len(shape))
+
+
+@pytest.mark.parametrize(
+    "call, exc, match",
+    [
+        (lambda: echo(view((2**62,))), ValueError, "^vector too long$"),
+        (lambda: r.nullspace(view((2, 2**61))), ValueError, "^vector too long$"),
+        (lambda: r.nullspace(view((2**62, 0))), ValueError, "^vector too long$"),
+        (lambda: r.vec_to_Q(V, view((2**61, 2)), 2), ValueError, "^vector too long$"),
+        (lambda: echo(view((2**40,))), MemoryError, "^std::bad_alloc$"),
+        (lambda: r.build_interp(XS, YS, view((2**62,)), 2, MONOMIALS, 2), MemoryError,
+         "^std::bad_alloc$"),
+    ],
+    ids=["int list", "matrix row", "matrix rows", "monomials", "int list of 2**40", "flags"],
+)
+def test_arrays_too_large_are_refused_before_any_entry_is_read(call, exc, match):
+    with pytest.raises(exc, match=match):
+        call()
+
+
 # ---- results --------------------------------------------------------------------------------
 def shape_of(x):
     """The result's structure by exact type: int, or a list / tuple of shapes."""
