@@ -119,9 +119,9 @@ public:
 private:
     template <class T, class F>
     static bool read(const char* p, Py_ssize_t n, Py_ssize_t step, F& f) {
-        for (Py_ssize_t j = 0; j < n; ++j, p += step) {
+        for (Py_ssize_t j = 0; j < n; ++j) {
             T v;
-            std::memcpy(&v, p, sizeof v);  // numpy arrays need not be aligned
+            std::memcpy(&v, p + j * step, sizeof v);  // numpy arrays need not be aligned
             if (!f(j, v)) return false;
         }
         return true;
@@ -134,7 +134,7 @@ private:
 
 // Integer entries into out; an entry outside the signed 32-bit range is refused.
 inline bool ints_from_array(const IntArray& a, Py_ssize_t row, Ints& out) {
-    if (a.is_bool()) return false;  // numpy's bools are not integers to the generic caster
+    if (a.is_bool()) return false;  // a bool's byte need not be 0 or 1; it reads as True or False
     resize_checked(out, a.shape(a.ndim() - 1));
     return a.read_row(row, [&](Py_ssize_t j, auto v) {
         if (!std::in_range<int32_t>(v)) return false;
