@@ -3,6 +3,8 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include "module/fast_casters.hpp"
+
 #include "decoder/params.hpp"
 #include "decoder/decoder.hpp"
 #include "decoder/recover.hpp"
@@ -40,7 +42,7 @@ PYBIND11_MODULE(rsl_engine, m) {
     m.def("pmul", &rsl::poly_mul, "Polynomial multiply over GF(2^8)");
     m.def("peval", &rsl::poly_eval, "Polynomial evaluate over GF(2^8)");
     m.def("berlekamp_massey", &rsl::berlekamp_massey, "Berlekamp-Massey over GF(2^8)");
-    m.def("build_interp", &rsl::build_interp, "Build interpolation matrix (the #1 hotspot)");
+    m.def("build_interp", &rsl::boundary::build_interp_rows, "Build interpolation matrix (the #1 hotspot)");
     m.def("nullspace", &rsl::nullspace, "Nullspace via GF(2^8) Gaussian elimination");
     m.def("chien_search", &rsl::chien_search, "Chien search for error positions");
     m.def("hensel_series", &rsl::hensel_series, "Hensel lifting for power series roots",
