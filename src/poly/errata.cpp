@@ -20,13 +20,19 @@ constexpr std::size_t room = 512;
 
 inline uint8_t mul(uint8_t a, uint8_t b) { return gf_mul_tables.mul[a][b]; }
 
-// p(α^(−pos)) from the logarithms, one table read per non-zero coefficient.
-uint8_t eval_at_inverse(const uint8_t* p, int32_t len, int32_t pos, int32_t stride) {
+// The logarithms of p's coefficients, none for a zero coefficient.
+constexpr uint16_t no_log = 0xffff;
+void logs_of(const uint8_t* p, int32_t len, uint16_t* logs) {
+    for (int32_t j = 0; j < len; ++j) logs[j] = p[j] != 0 ? gf_log[p[j]] : no_log;
+}
+
+// p(α^(−pos·stride)) from the logarithms of p, one table read per non-zero coefficient.
+uint8_t eval_at_inverse(const uint16_t* logs, int32_t len, int32_t pos, int32_t stride) {
     const int32_t step = (255 - pos) % 255 * stride % 255;
     uint8_t acc = 0;
     int32_t e = 0;
     for (int32_t j = 0; j < len; ++j) {
-        if (p[j] != 0) acc ^= gf_exp[static_cast<std::size_t>(gf_log[p[j]] + e)];
+        if (logs[j] != no_log) acc ^= gf_exp[static_cast<std::size_t>(logs[j] + e)];
         e += step;
         if (e >= 255) e -= 255;
     }
@@ -40,14 +46,23 @@ int32_t chien(const uint8_t* Lam, int32_t L, int32_t n, int32_t* roots, int32_t 
     if constexpr (Fast) {
         // α^(−p) = α^(255 − p): position p is the point l = 255 − p, value n − 1 − p of the run
         // l = 256 − n … 255.
-        uint8_t values[256];
+        uint8_t values[256 + 8];
         eval_alpha_powers(Lam, static_cast<std::size_t>(L) + 1, static_cast<unsigned>(256 - n),
                           static_cast<unsigned>(n), values);
-        for (int32_t p = 0; p < n; ++p)
-            if (values[n - 1 - p] == 0) {
-                if (count == max_roots) return count + 1;
-                roots[count++] = p;
-            }
+        std::memset(values + n, 0xff, 8);
+        // Eight values at a time: most words of eight hold no zero byte.
+        constexpr uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+        for (int32_t t = 0; t < n; t += 8) {
+            uint64_t v;
+            std::memcpy(&v, values + t, 8);
+            if (((v - ones) & ~v & highs) == 0) continue;
+            for (int32_t u = t; u < std::min(t + 8, n); ++u)
+                if (values[u] == 0) {
+                    if (count == max_roots) return count + 1;
+                    roots[count++] = n - 1 - u;
+                }
+        }
+        std::reverse(roots, roots + count);
     } else {
         for (int32_t p = 0; p < n; ++p) {
             const uint8_t x = gf_inv_pow[static_cast<std::size_t>(p)];
@@ -126,25 +141,26 @@ bool decode(int32_t n, int32_t k, const uint8_t* word, const uint8_t* erased, ui
     int32_t roots[256];
     if (chien<Fast>(Lam, L, n, roots, L) != L) return false;
 
-    // Ω = S·Λ mod x^(n−k). Its coefficients from L on vanish for the locator Berlekamp–Massey
-    // finds; checking them keeps the result a codeword whatever the locator.
+    // Ω = S·Λ mod x^(n−k) has degree below L: its higher coefficients are the discrepancies
+    // Berlekamp–Massey made zero. With L distinct roots among the positions, Ω/Λ splits into
+    // partial fractions whose values make every syndrome of the corrected word zero.
     uint8_t Om[256];
-    for (int32_t i = 0; i < nk; ++i) {
+    for (int32_t i = 0; i < L; ++i) {
         uint8_t acc = 0;
-        for (int32_t j = 0; j <= std::min(i, L); ++j) acc ^= mul(Lam[j], S[i - j]);
-        if (i >= L && acc != 0) return false;
+        for (int32_t j = 0; j <= i; ++j) acc ^= mul(Lam[j], S[i - j]);
         Om[i] = acc;
     }
-    // Λ'(x) = Σ_{j odd} Λ_j·x^(j−1): the odd coefficients, as a polynomial in x².
-    uint8_t D[128];
+    // Λ'(x) = Σ_{j odd} Λ_j·x^(j−1): the odd coefficients, as a polynomial in x². It does not
+    // vanish at a simple root.
+    uint16_t logOm[256], logD[128];
     const int32_t dlen = (L + 1) / 2;
-    for (int32_t i = 0; i < dlen; ++i) D[i] = Lam[2 * i + 1];
+    for (int32_t i = 0; i < dlen; ++i) logD[i] = Lam[2 * i + 1] != 0 ? gf_log[Lam[2 * i + 1]] : no_log;
+    logs_of(Om, L, logOm);
     for (int32_t i = 0; i < L; ++i) {
         const int32_t p = roots[i];
-        const uint8_t den = eval_at_inverse(D, dlen, p, 2);
-        if (den == 0) return false;
         if (p < nk) continue;  // a check symbol: not part of the message
-        const uint8_t num = eval_at_inverse(Om, L, p, 1);
+        const uint8_t den = eval_at_inverse(logD, dlen, p, 2);
+        const uint8_t num = eval_at_inverse(logOm, L, p, 1);
         const uint8_t Y = gf_mul(gf_pow[static_cast<std::size_t>(p)], gf_div(num, den));
         msg[p - nk] ^= Y;
     }
