@@ -77,6 +77,81 @@ int32_t chien(const uint8_t* Lam, int32_t L, int32_t n, int32_t* roots, int32_t 
     return count;
 }
 
+// Γ(x) = Π (1 + α^p·x) over the erased positions, into Lam; the number of erasures f, or
+// −1 when there are more than the n − k syndromes can resolve.
+int32_t erasure_locator(int32_t n, int32_t nk, const uint8_t* erased, uint8_t* Lam) {
+    int32_t f = 0;
+    if (erased == nullptr) return f;
+    for (int32_t p = 0; p < n; ++p) {
+        if (erased[p] == 0) continue;
+        if (++f > nk) return -1;
+        const uint8_t X = gf_pow[static_cast<std::size_t>(p)];
+        for (int32_t j = f; j >= 1; --j) Lam[j] ^= mul(Lam[j - 1], X);
+    }
+    return f;
+}
+
+// Berlekamp–Massey over the syndromes the f erasures leave free, started from Λ = B = Γ: L
+// counts errata, and the length change 2L ≤ r + f is the usual one with the erasures already
+// in L. Returns L when Λ has exactly that degree, else −1.
+int32_t errata_locator(const uint8_t* S, int32_t nk, int32_t f, uint8_t* Lam) {
+    uint8_t B[room] = {}, T[room];
+    std::memcpy(B, Lam, static_cast<std::size_t>(f) + 1);
+    int32_t L = f, top = f, topB = f, m = 1;
+    uint8_t b = 1;
+    for (int32_t r = f; r < nk; ++r) {
+        uint8_t delta = S[r];
+        for (int32_t j = 1; j <= std::min(top, r); ++j) delta ^= mul(Lam[j], S[r - j]);
+        if (delta == 0) {
+            ++m;
+            continue;
+        }
+        const uint8_t* coef = gf_mul_tables.mul[gf_div(delta, b)];
+        const bool longer = 2 * L <= r + f;
+        const int32_t topT = top;
+        if (longer) std::memcpy(T, Lam, static_cast<std::size_t>(top) + 1);
+        for (int32_t j = 0; j <= topB; ++j) Lam[j + m] ^= coef[B[j]];  // Λ −= (Δ/b)·x^m·B
+        top = std::max(top, topB + m);
+        if (longer) {
+            std::memcpy(B, T, static_cast<std::size_t>(topT) + 1);
+            topB = topT, L = r + 1 + f - L, b = delta, m = 1;
+        } else {
+            ++m;
+        }
+    }
+    while (top > 0 && Lam[top] == 0) --top;
+    return top == L ? L : -1;
+}
+
+// Forney's values at the roots in the message part, added into msg. Ω = S·Λ mod x^(n−k) has
+// degree below L: its higher coefficients are the discrepancies Berlekamp–Massey made zero.
+// With L distinct roots among the positions, Ω/Λ splits into partial fractions whose values
+// make every syndrome of the corrected word zero.
+void add_errata_values(const uint8_t* S, const uint8_t* Lam, int32_t L, const int32_t* roots,
+                       int32_t nk, uint8_t* msg) {
+    uint8_t Om[256];
+    for (int32_t i = 0; i < L; ++i) {
+        uint8_t acc = 0;
+        for (int32_t j = 0; j <= i; ++j) acc ^= mul(Lam[j], S[i - j]);
+        Om[i] = acc;
+    }
+    // Λ'(x) = Σ_{j odd} Λ_j·x^(j−1): the odd coefficients, as a polynomial in x². It does not
+    // vanish at a simple root.
+    uint8_t D[128];
+    const int32_t dlen = (L + 1) / 2;
+    for (int32_t i = 0; i < dlen; ++i) D[i] = Lam[2 * i + 1];
+    uint16_t logOm[256], logD[128];
+    logs_of(Om, L, logOm);
+    logs_of(D, dlen, logD);
+    for (int32_t i = 0; i < L; ++i) {
+        const int32_t p = roots[i];
+        if (p < nk) continue;  // a check symbol: not part of the message
+        const uint8_t den = eval_at_inverse(logD, dlen, p, 2);
+        const uint8_t num = eval_at_inverse(logOm, L, p, 1);
+        msg[p - nk] ^= gf_mul(gf_pow[static_cast<std::size_t>(p)], gf_div(num, den));
+    }
+}
+
 template <bool Fast>
 bool decode(int32_t n, int32_t k, const uint8_t* word, const uint8_t* erased, uint8_t* msg) {
     const int32_t nk = n - k;
@@ -93,77 +168,16 @@ bool decode(int32_t n, int32_t k, const uint8_t* word, const uint8_t* erased, ui
     for (int32_t i = 0; i < nk; ++i) any |= S[i];
     if (any == 0) return true;  // already a codeword, whatever was erased
 
-    // Γ(x) = Π (1 + α^p·x) over the erased positions.
-    uint8_t Lam[room] = {1}, B[room] = {1}, T[room];
-    int32_t f = 0;
-    if (erased != nullptr) {
-        for (int32_t p = 0; p < n; ++p) {
-            if (erased[p] == 0) continue;
-            if (++f > nk) return false;  // more unknowns than syndromes
-            const uint8_t X = gf_pow[static_cast<std::size_t>(p)];
-            for (int32_t j = f; j >= 1; --j) Lam[j] ^= mul(Lam[j - 1], X);
-        }
-        std::memcpy(B, Lam, static_cast<std::size_t>(f) + 1);
-    }
-
-    // Berlekamp–Massey over the syndromes the erasures leave free: L counts errata, and the
-    // length change 2L ≤ r + f is the usual one with the f erasures already in L.
-    int32_t L = f, top = f, topB = f, m = 1;
-    uint8_t b = 1;
-    for (int32_t r = f; r < nk; ++r) {
-        uint8_t delta = S[r];
-        for (int32_t j = 1; j <= std::min(top, r); ++j) delta ^= mul(Lam[j], S[r - j]);
-        if (delta == 0) {
-            ++m;
-            continue;
-        }
-        const uint8_t* coef = gf_mul_tables.mul[gf_div(delta, b)];
-        if (2 * L <= r + f) {
-            std::memcpy(T, Lam, static_cast<std::size_t>(top) + 1);
-            const int32_t topT = top;
-            for (int32_t j = 0; j <= topB; ++j) Lam[j + m] ^= coef[B[j]];
-            top = std::max(top, topB + m);
-            std::memcpy(B, T, static_cast<std::size_t>(topT) + 1);
-            topB = topT;
-            L = r + 1 + f - L;
-            b = delta;
-            m = 1;
-        } else {
-            for (int32_t j = 0; j <= topB; ++j) Lam[j + m] ^= coef[B[j]];
-            top = std::max(top, topB + m);
-            ++m;
-        }
-    }
-    while (top > 0 && Lam[top] == 0) --top;
-    // Λ must be of degree L with 2e + f ≤ n − k, e = L − f, and have all L roots among the n
+    uint8_t Lam[room] = {1};
+    const int32_t f = erasure_locator(n, nk, erased, Lam);
+    if (f < 0) return false;
+    const int32_t L = errata_locator(S, nk, f, Lam);
+    // Λ must have degree L with 2e + f ≤ n − k, e = L − f, and all L roots among the n
     // positions; only then is there a codeword within the decoding distance.
-    if (top != L || L == 0 || 2 * L - f > nk) return false;
+    if (L <= 0 || 2 * L - f > nk) return false;
     int32_t roots[256];
     if (chien<Fast>(Lam, L, n, roots, L) != L) return false;
-
-    // Ω = S·Λ mod x^(n−k) has degree below L: its higher coefficients are the discrepancies
-    // Berlekamp–Massey made zero. With L distinct roots among the positions, Ω/Λ splits into
-    // partial fractions whose values make every syndrome of the corrected word zero.
-    uint8_t Om[256];
-    for (int32_t i = 0; i < L; ++i) {
-        uint8_t acc = 0;
-        for (int32_t j = 0; j <= i; ++j) acc ^= mul(Lam[j], S[i - j]);
-        Om[i] = acc;
-    }
-    // Λ'(x) = Σ_{j odd} Λ_j·x^(j−1): the odd coefficients, as a polynomial in x². It does not
-    // vanish at a simple root.
-    uint16_t logOm[256], logD[128];
-    const int32_t dlen = (L + 1) / 2;
-    for (int32_t i = 0; i < dlen; ++i) logD[i] = Lam[2 * i + 1] != 0 ? gf_log[Lam[2 * i + 1]] : no_log;
-    logs_of(Om, L, logOm);
-    for (int32_t i = 0; i < L; ++i) {
-        const int32_t p = roots[i];
-        if (p < nk) continue;  // a check symbol: not part of the message
-        const uint8_t den = eval_at_inverse(logD, dlen, p, 2);
-        const uint8_t num = eval_at_inverse(logOm, L, p, 1);
-        const uint8_t Y = gf_mul(gf_pow[static_cast<std::size_t>(p)], gf_div(num, den));
-        msg[p - nk] ^= Y;
-    }
+    add_errata_values(S, Lam, L, roots, nk, msg);
     return true;
 }
 

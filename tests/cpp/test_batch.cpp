@@ -27,12 +27,14 @@ std::vector<uint8_t> noisy_words(int n, int k, std::size_t count, int errors, un
     std::mt19937 rng(seed);
     uint8_t g[256];
     rs_generator(n, k, g);
-    std::vector<uint8_t> words(count * static_cast<std::size_t>(n)), msg(static_cast<std::size_t>(k));
+    const auto un = static_cast<std::size_t>(n);
+    std::vector<uint8_t> words(count * un), msg(static_cast<std::size_t>(k));
     for (std::size_t i = 0; i < count; ++i) {
         for (auto& m : msg) m = static_cast<uint8_t>(rng());
         uint8_t* w = words.data() + i * static_cast<std::size_t>(n);
         rs_encode(n, k, g, msg.data(), w);
-        for (int e = 0; e < errors; ++e) w[rng() % static_cast<unsigned>(n)] ^= static_cast<uint8_t>(rng());
+        for (int e = 0; e < errors; ++e)
+            w[rng() % static_cast<unsigned>(n)] ^= static_cast<uint8_t>(rng());
     }
     return words;
 }
@@ -53,8 +55,10 @@ TEST_P(RunBatch, VisitsEveryItemOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, RunBatch,
                          testing::Values(std::make_tuple(1u, 0u, 1u), std::make_tuple(0u, 5u, 1u),
-                                         std::make_tuple(2u, 1u, 64u), std::make_tuple(3u, 1000u, 7u),
-                                         std::make_tuple(8u, 10u, 1u), std::make_tuple(4u, 4096u, 64u)));
+                                         std::make_tuple(2u, 1u, 64u),
+                                         std::make_tuple(3u, 1000u, 7u),
+                                         std::make_tuple(8u, 10u, 1u),
+                                         std::make_tuple(4u, 4096u, 64u)));
 
 TEST(RunBatchControl, TheFirstExceptionStopsTheBatchAndIsRethrown) {
     std::atomic<int> ran{0};

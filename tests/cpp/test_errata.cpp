@@ -45,7 +45,8 @@ void corrupt(std::mt19937& rng, int n, int e, int f, Bytes& word, Bytes& erased)
 }
 
 struct Code { int n, k; };
-const Code codes[] = {{2, 1}, {7, 3}, {15, 7}, {31, 11}, {71, 30}, {200, 1}, {255, 223}, {255, 254}};
+const Code codes[] = {{2, 1},   {7, 3},   {15, 7},    {31, 11},
+                      {71, 30}, {200, 1}, {255, 223}, {255, 254}};
 
 }  // namespace
 
