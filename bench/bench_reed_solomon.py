@@ -31,13 +31,18 @@ def noisy(code, count, errors, seed):
     return words
 
 
-def best_of(repeats, call):
+def best_of(repeats, call, clock=time.perf_counter):
     best = float("inf")
     for _ in range(repeats):
-        start = time.perf_counter()
+        start = clock()
         call()
-        best = min(best, time.perf_counter() - start)
+        best = min(best, clock() - start)
     return best
+
+
+def cpu_of(repeats, call):
+    """The calling thread's processor time: what one thread costs even on a busy machine."""
+    return best_of(repeats, call, time.thread_time)
 
 
 def main():
@@ -49,26 +54,36 @@ def main():
     words = noisy(code, 10_000, 16, seed=1)
     one = best_of(5, lambda: code.decode_classical(words, threads=1))
     two = best_of(5, lambda: code.decode_classical(words, threads=2))
+    cpu = cpu_of(5, lambda: code.decode_classical(words, threads=1))
+    # Processor time of the whole process: the same for 2 threads as for 1 when the threads
+    # add no work of their own (the speed-up then only waits for a second free core).
+    work1 = best_of(5, lambda: code.decode_classical(words, threads=1), time.process_time)
+    work2 = best_of(5, lambda: code.decode_classical(words, threads=2), time.process_time)
     print(f"classical (255, 223), 16 errors, 10 000 words: "
-          f"{one / len(words) * 1e6:.2f} us/word on 1 thread, "
-          f"{two / len(words) * 1e6:.2f} us/word on 2; 2 threads / 1 thread: {one / two:.2f}x")
+          f"{one / len(words) * 1e6:.2f} us/word on 1 thread ({cpu / len(words) * 1e6:.2f} us "
+          f"processor time), {two / len(words) * 1e6:.2f} us/word on 2; "
+          f"2 threads / 1 thread: {one / two:.2f}x; processor time 2 threads / 1 thread: "
+          f"{work2 / work1:.2f}")
 
     code = ReedSolomon(71, 30)
     words = noisy(code, args.list_words, 25, seed=2)
     one = best_of(1, lambda: code.decode(words, threads=1))
     two = best_of(1, lambda: code.decode(words, threads=2))
+    one_cpu = cpu_of(1, lambda: code.decode(words, threads=1))
     with tempfile.TemporaryDirectory() as tmp:
         cwd = os.getcwd()
         os.chdir(tmp)  # wu_decode appends to ./debug.txt
         try:
             lists = [w.tolist() for w in words]
             engine = best_of(1, lambda: [rsl_engine.wu_decode(71, 30, w, -1) for w in lists])
+            engine_cpu = cpu_of(1, lambda: [rsl_engine.wu_decode(71, 30, w, -1) for w in lists])
         finally:
             os.chdir(cwd)
     n = len(words)
     print(f"list path (71, 30), 25 errors, {n} words: {one / n * 1e3:.2f} ms/word on 1 thread, "
           f"{two / n * 1e3:.2f} ms/word on 2, wu_decode from Python {engine / n * 1e3:.2f} ms/word;"
-          f" 2 threads / 1 thread: {one / two:.2f}x, wu_decode / 1 thread: {engine / one:.2f}x")
+          f" 2 threads / 1 thread: {one / two:.2f}x, wu_decode / 1 thread: {engine / one:.2f}x"
+          f" (processor time: {engine_cpu / one_cpu:.2f}x)")
 
 
 if __name__ == "__main__":
