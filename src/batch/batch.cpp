@@ -102,9 +102,10 @@ bool list_decode_batch(int32_t n, int32_t k, const uint8_t* words, std::size_t c
 int32_t list_radius(int32_t n, int32_t k) { return wu_params(n, k, 0, 0).t; }
 
 bool list_decodable(int32_t n, int32_t k) {
-    // Berlekamp–Massey over n − k syndromes leaves deg Λ + deg B ≤ n − k.
+    // Berlekamp–Massey over n − k syndromes leaves deg Λ + deg B ≤ n − k, and deg Λ ≥ 1 for
+    // any word that is not a codeword (a codeword never reaches the list path).
     const int32_t nk = n - k;
-    for (int32_t L_Lam = 0; L_Lam <= nk; ++L_Lam)
+    for (int32_t L_Lam = 1; L_Lam <= nk; ++L_Lam)
         for (int32_t L_B = 0; L_Lam + L_B <= nk; ++L_B)
             if (list_path_interpolates(n, k, L_Lam, L_B, -1)) return true;
     return false;
