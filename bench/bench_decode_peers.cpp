@@ -4,6 +4,8 @@
 //                                         Massey, Chien search, correction) per word with 16
 //                                         errors; impl ours, reference (plain kernels) or
 //                                         libfec (decode_rs_char on the reversed word)
+//   classical_batch/255_223/<threads>     rsl's batch decoder (errors-and-erasures, on bytes) per
+//                                         word over 10 000 words, on 1 or 2 threads
 //   classical_stage/<stage>/<impl>/255_223 the same split by stage, ours and reference
 //   wu_decode/<impl>/<n>_<k>             native wu_decode per list-path word, ours or reference
 //   list_stage/<stage>/<impl>/<n>_<k>    its split: classical, matrix, nullspace, roots, recovery
@@ -23,6 +25,7 @@
 #include "decoder/recover.hpp"
 #include "gf/gf.hpp"
 #include "interp/interp.hpp"
+#include "batch/batch.hpp"
 #include "poly/classical.hpp"
 #include "rs_words.hpp"
 
@@ -108,6 +111,26 @@ void BM_classical_libfec(benchmark::State& state) {
     if (decoded != i) state.SkipWithError("libfec did not decode a word");
 }
 BENCHMARK(BM_classical_libfec)->Name("classical/libfec/255_223");
+
+// The batch behind rsl.ReedSolomon.decode_classical: 10 000 words as one byte array, one call.
+void BM_classical_batch(benchmark::State& state) {
+    const auto& c = classical_code;
+    constexpr std::size_t count = 10000;
+    const auto ws = rsl_bench::noisy_words(c.n, c.k, c.errors, int(count), 7);
+    std::vector<uint8_t> words, messages(count * std::size_t(c.k)), decoded(count);
+    for (const Word& w : ws) words.insert(words.end(), w.received.begin(), w.received.end());
+    rsl::BatchOptions options;
+    options.threads = unsigned(state.range(0));
+    for (auto _ : state) {
+        rsl::decode_classical_batch(c.n, c.k, words.data(), nullptr, count, messages.data(),
+                                    decoded.data(), options);
+        benchmark::DoNotOptimize(messages.data());
+    }
+    if (std::count(decoded.begin(), decoded.end(), 1) != std::ptrdiff_t(count))
+        state.SkipWithError("a word within the radius did not decode");
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(count));
+}
+BENCHMARK(BM_classical_batch)->Name("classical_batch/255_223")->Arg(1)->Arg(2)->UseRealTime();
 
 void BM_classical_stage(benchmark::State& state, int stage, rsl::Isa isa) {
     const IsaScope scope(isa);

@@ -124,6 +124,12 @@ def rows(t: dict[str, float]):
     for stage in ("syndromes", "berlekamp_massey", "chien_search", "correct_at_positions"):
         key = f"classical_stage/{stage}/%s/255_223"
         yield (f"  {stage}", t.get(key % "ours"), [("reference", t.get(key % "reference"))], "")
+    # One iteration of the batch decodes 10 000 words; its processor time is the calling
+    # thread's, which on one thread is all of it.
+    batch = t.get("classical_batch/255_223/1")
+    yield ("rsl.ReedSolomon batch (255, 223), per word, 1 thread",
+           batch / 10000 if batch is not None else None,
+           [("libfec", t.get("classical/libfec/255_223"))], "≥10× libfec")
     yield ("wu_decode(255, 223, word, 0) from Python", t.get("python/classical/255_223"),
            [("libfec", t.get("classical/libfec/255_223"))], ">1× libfec")
     for nk in sorted({name.split("/")[-1] for name in t if name.startswith("python/wu_decode/")},

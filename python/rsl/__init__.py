@@ -2,8 +2,9 @@
 
 rsl_engine is the native decoder (`wu_decode` and its kernels); this package adds what a
 study of it needs: a systematic encoder in the decoder's layout (`encode`), an error channel
-(`add_errors`, `noisy_word`), success tables (`simulate`) and the command line
-(`python -m rsl encode | decode | simulate`).
+(`add_errors`, `noisy_word`), success tables (`simulate`), the command line
+(`python -m rsl encode | decode | simulate`), and `ReedSolomon`, a code object that encodes and
+decodes whole numpy batches natively on every core.
 
 >>> import random
 >>> from rsl import encode, add_errors, trace_dir
@@ -14,10 +15,13 @@ study of it needs: a systematic encoder in the decoder's layout (`encode`), an e
 [[1, 2, 3, 4, 5]]
 """
 
+from .code import Candidates, ReedSolomon
 from .codec import add_errors, encode, noisy_word
 from .simulation import Row, classical_radius, list_radius, simulate, trace_dir
 
 __all__ = [
+    "Candidates",
+    "ReedSolomon",
     "Row",
     "add_errors",
     "classical_radius",

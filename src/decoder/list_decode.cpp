@@ -88,6 +88,17 @@ std::optional<WuParams> list_params(const DecodeContext& ctx, bool& ok) {
     return P2;
 }
 
+bool list_path_interpolates(int32_t n, int32_t k, int32_t L_Lam, int32_t L_B, int32_t t_target) {
+    DecodeContext ctx;
+    ctx.n = n, ctx.k = k, ctx.t_target = t_target, ctx.L_Lam = L_Lam, ctx.L_B = L_B;
+    bool ok = false;
+    const std::optional<WuParams> P = list_params(ctx, ok);
+    if (!P || L_Lam > P->t || add32(L_B, 1) > P->t) return false;
+    const int32_t max_c = div32(mul32(mul32(P->m, add32(P->m, 1)), n), 2);
+    return max_c <= max_equations &&
+           monomial_list(P->Ly, P->LQ, P->w).size() <= std::size_t{max_unknowns};
+}
+
 Points interpolation_points(const DecodeContext& ctx) {
     Points pts;
     for (int32_t p = 0; p < ctx.n; ++p) {

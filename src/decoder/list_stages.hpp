@@ -18,6 +18,11 @@ namespace rsl {
 // Guruswami–Sudan radius n − √((k − 1)·n), or nothing. ok is the first computation's verdict.
 std::optional<WuParams> list_params(const DecodeContext& ctx, bool& ok);
 
+// Whether the list path, given Berlekamp–Massey degrees L_Lam and L_B, gets as far as
+// interpolating: parameters found, deg Λ and deg(x·B) within the radius, and a system small
+// enough to solve.
+bool list_path_interpolates(int32_t n, int32_t k, int32_t L_Lam, int32_t L_B, int32_t t_target);
+
 // One rational interpolation point per code position, as build_interp takes them.
 struct Points {
     Poly xs, ys;

@@ -1,0 +1,253 @@
+"""The (n, k) Reed–Solomon code as an object: batch encoding, list decoding and
+errors-and-erasures decoding of numpy arrays, natively and on every core.
+
+Words use rsl_engine's layout: n − k check symbols first, then the k message symbols; the
+generator has the roots α^0 … α^(n−k−1), α = 2, in GF(2^8) modulo 0x11d; position p stands
+for the locator α^p. A 1-D input is one word and gives one answer; a 2-D input (N, n) is a
+batch and gives one answer per row.
+
+>>> import numpy as np
+>>> code = ReedSolomon(15, 5)
+>>> code
+ReedSolomon(n=15, k=5): classical radius 5, list radius 6
+>>> word = code.encode([1, 2, 3, 4, 5])
+>>> word[[0, 3, 6, 9, 12, 14]] ^= 7  # six errors, one more than the classical radius
+>>> code.decode(word)
+array([[1, 2, 3, 4, 5]], dtype=uint8)
+>>> code.decode_classical(word)
+(array([1, 2, 4, 4, 2], dtype=uint8), False)
+"""
+
+from __future__ import annotations
+
+import operator
+import os
+from collections.abc import Sequence, Sized
+from typing import Any, Literal, NamedTuple, cast, overload
+
+import numpy as np
+from numpy.typing import ArrayLike, NDArray
+
+from . import _native
+
+__all__ = ["Candidates", "ReedSolomon"]
+
+Bytes = NDArray[np.uint8]
+
+
+class Candidates(NamedTuple):
+    """One word's list decoding: the candidates in wu_decode's order, each with its codeword
+    and the sorted positions where that codeword differs from the received word."""
+
+    messages: Bytes
+    codewords: Bytes
+    error_positions: tuple[NDArray[np.intp], ...]
+
+
+def _threads(threads: int | None) -> int:
+    if threads is None:
+        return os.cpu_count() or 1
+    count = operator.index(threads)
+    if count < 1:
+        raise ValueError(f"threads must be at least 1, got {count}")
+    return count
+
+
+def _symbols(data: ArrayLike, width: int, what: str) -> tuple[Bytes, bool]:
+    """data as a C-contiguous (N, width) uint8 array (a fresh one unless it already is one),
+    and whether it was a single row."""
+    try:
+        a = np.asarray(data)
+    except ValueError:  # rows of different lengths
+        for i, row in enumerate(cast(Sequence[Sized], data)):
+            if len(row) != width:
+                raise ValueError(f"{what} {i} has {len(row)} symbols, a {what} has {width}")
+        raise
+    if a.dtype.kind not in "iu":
+        raise TypeError(f"{what}s must be integer symbols, got an array of dtype {a.dtype}")
+    if a.ndim not in (1, 2):
+        raise ValueError(
+            f"expected one {what} ({width},) or a batch ({width} columns), got shape {a.shape}")
+    if a.shape[-1] != width:
+        raise ValueError(f"a {what} has {width} symbols, got {a.shape[-1]}")
+    rows = a.reshape(-1, width)
+    if a.dtype != np.uint8:
+        bad = (rows < 0) | (rows > 255)
+        if bad.any():
+            i, p = np.argwhere(bad)[0]
+            raise ValueError(f"{what} {i}, position {p}: symbol {rows[i, p]} is not in 0..255")
+    return np.ascontiguousarray(rows, dtype=np.uint8), a.ndim == 1
+
+
+class ReedSolomon:
+    """The (n, k) Reed–Solomon code over GF(2^8) in rsl_engine's layout.
+
+    >>> ReedSolomon(255, 223)
+    ReedSolomon(n=255, k=223): classical radius 16, no list decoding for this code
+    >>> ReedSolomon(256, 10)
+    Traceback (most recent call last):
+    ...
+    ValueError: n must be in 2..255, got 256
+    """
+
+    __slots__ = ("_k", "_list_decodable", "_list_radius", "_n")
+
+    def __init__(self, n: int, k: int) -> None:
+        n, k = operator.index(n), operator.index(k)
+        if not 2 <= n <= 255:
+            raise ValueError(f"n must be in 2..255, got {n}")
+        if not 1 <= k <= n - 1:
+            raise ValueError(f"k must be in 1..n-1 = 1..{n - 1} for n={n}, got {k}")
+        self._n, self._k = n, k
+        self._list_radius: int = _native.list_radius(n, k)
+        self._list_decodable: bool = _native.list_decodable(n, k)
+
+    @property
+    def n(self) -> int:
+        """The code length."""
+        return self._n
+
+    @property
+    def k(self) -> int:
+        """The number of message symbols."""
+        return self._k
+
+    @property
+    def classical_radius(self) -> int:
+        """⌊(n − k)/2⌋: the errors decode_classical always corrects (without erasures)."""
+        return (self._n - self._k) // 2
+
+    @property
+    def list_radius(self) -> int:
+        """The radius the list decoder aims for (wu_params(n, k, 0, 0)["t"])."""
+        return self._list_radius
+
+    @property
+    def list_decodable(self) -> bool:
+        """Whether the list path can ever run for this code; when False, decode finds only the
+        classical candidate."""
+        return self._list_decodable
+
+    def __repr__(self) -> str:
+        head = f"ReedSolomon(n={self._n}, k={self._k}): classical radius {self.classical_radius}"
+        if not self._list_decodable:
+            return f"{head}, no list decoding for this code"
+        return f"{head}, list radius {self._list_radius}"
+
+    def encode(self, messages: ArrayLike, *, threads: int | None = None) -> Bytes:
+        """The systematic codewords: (k,) → (n,), (N, k) → (N, n).
+
+        >>> ReedSolomon(7, 3).encode([[1, 2, 3], [0, 0, 1]])
+        array([[161,  29, 145,  45,   1,   2,   3],
+               [229, 191,   7,  92,   0,   0,   1]], dtype=uint8)
+        """
+        rows, single = _symbols(messages, self._k, "message")
+        out: Bytes = _native.encode(self._n, self._k, rows, _threads(threads))
+        return out[0] if single else out
+
+    @overload
+    def decode(self, words: ArrayLike, t_target: int = -1, *, threads: int | None = None,
+               erasures: Any = None,
+               with_codewords: Literal[False] = False) -> Bytes | list[Bytes]: ...
+
+    @overload
+    def decode(self, words: ArrayLike, t_target: int = -1, *, threads: int | None = None,
+               erasures: Any = None,
+               with_codewords: Literal[True]) -> Candidates | list[Candidates]: ...
+
+    def decode(self, words: ArrayLike, t_target: int = -1, *, threads: int | None = None,
+               erasures: Any = None, with_codewords: bool = False
+               ) -> Bytes | list[Bytes] | Candidates | list[Candidates]:
+        """Each word's candidate messages (L, k), exactly as rsl_engine.wu_decode(n, k, word,
+        t_target) gives them and in its order, but without writing debug.txt. One word gives an
+        array, a batch a list of them; with_codewords=True gives Candidates instead.
+
+        >>> code = ReedSolomon(15, 5)
+        >>> word = code.encode([9, 8, 7, 6, 5])
+        >>> word[:6] ^= 1
+        >>> found = code.decode(word, with_codewords=True)
+        >>> found.messages, found.error_positions
+        (array([[9, 8, 7, 6, 5]], dtype=uint8), (array([0, 1, 2, 3, 4, 5]),))
+        """
+        if erasures is not None:
+            raise ValueError(
+                "decode does not take erasures: the list decoder has no use for them; "
+                "decode_classical(words, erasures=...) corrects errors and erasures")
+        rows, single = _symbols(words, self._n, "word")
+        t = operator.index(t_target)
+        if not -2**31 <= t < 2**31:
+            raise ValueError(f"t_target must fit in 32 bits, got {t}")
+        found = _native.decode(self._n, self._k, rows, t, _threads(threads), with_codewords)
+        if not with_codewords:
+            lists = cast(list[Bytes], found)
+            return lists[0] if single else lists
+        pairs = cast(list[tuple[Bytes, Bytes]], found)
+        cands = [Candidates(m, c, tuple(np.flatnonzero(row != w) for row in c))
+                 for (m, c), w in zip(pairs, rows, strict=True)]
+        return cands[0] if single else cands
+
+    @overload
+    def decode_classical(self, words: Sequence[int], *, erasures: Any = None,
+                         threads: int | None = None) -> tuple[Bytes, bool]: ...
+
+    @overload
+    def decode_classical(self, words: ArrayLike, *, erasures: Any = None,
+                         threads: int | None = None
+                         ) -> tuple[Bytes, bool] | tuple[Bytes, NDArray[np.bool_]]: ...
+
+    def decode_classical(self, words: ArrayLike, *, erasures: Any = None,
+                         threads: int | None = None
+                         ) -> tuple[Bytes, bool] | tuple[Bytes, NDArray[np.bool_]]:
+        """Bounded-distance decoding of errors and erasures: any e errors and f erasures with
+        2e + f ≤ n − k are corrected. Returns the messages and whether each word was decoded;
+        a word that was not keeps its received message part (words[..., n − k:]).
+
+        erasures: a boolean mask shaped like words, or the erased positions (one list per word
+        for a batch).
+
+        >>> code = ReedSolomon(15, 5)
+        >>> word = code.encode([1, 2, 3, 4, 5])
+        >>> word[[2, 7, 9, 11, 12, 13, 14]] = 0  # 7 wrong symbols, 4 of them known
+        >>> code.decode_classical(word, erasures=[11, 12, 13, 14])
+        (array([1, 2, 3, 4, 5], dtype=uint8), True)
+        """
+        rows, single = _symbols(words, self._n, "word")
+        mask = None if erasures is None else self._erasure_mask(erasures, len(rows), single)
+        messages, decoded = _native.decode_classical(self._n, self._k, rows, mask,
+                                                     _threads(threads))
+        if single:
+            return messages[0], bool(decoded[0])
+        return messages, decoded
+
+    def _erasure_mask(self, erasures: Any, count: int, single: bool) -> Bytes:
+        n = self._n
+        try:
+            a = np.asarray(erasures)
+        except ValueError:  # ragged position lists
+            a = None
+        if a is not None and a.dtype == np.bool_:
+            if a.shape != ((n,) if single else (count, n)):
+                want = f"({n},)" if single else f"({count}, {n})"
+                raise ValueError(f"an erasure mask must have shape {want}, got {a.shape}")
+            return np.ascontiguousarray(a.reshape(count, n), dtype=np.uint8)
+        lists = [erasures] if single else list(erasures)
+        if len(lists) != count:
+            raise ValueError(f"expected one list of erased positions per word ({count}), "
+                             f"got {len(lists)}")
+        mask = np.zeros((count, n), dtype=np.uint8)
+        for i, positions in enumerate(lists):
+            p = np.asarray(positions)
+            if p.size == 0:
+                continue
+            if p.dtype.kind not in "iu" or p.ndim != 1:
+                raise TypeError(f"word {i}: erasures must be a boolean mask or a list of "
+                                f"integer positions, got {positions!r:.60}")
+            bad = (p < 0) | (p >= n)
+            if bad.any():
+                raise ValueError(f"word {i}: erasure position {p[bad][0]} is not in 0..{n - 1}")
+            values, counts = np.unique(p, return_counts=True)
+            if (counts > 1).any():
+                raise ValueError(f"word {i}: erasure position {values[counts > 1][0]} "
+                                 "is given more than once")
+            mask[i, p] = 1
+        return mask

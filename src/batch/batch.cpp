@@ -1,0 +1,114 @@
+#include "batch/batch.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+#include "decoder/decoder.hpp"
+#include "decoder/list_stages.hpp"
+#include "decoder/params.hpp"
+#include "poly/errata.hpp"
+
+namespace rsl {
+
+bool run_batch(std::size_t count, std::size_t chunk, const BatchOptions& options,
+               const std::function<void(std::size_t, std::size_t)>& work) {
+    chunk = std::max<std::size_t>(chunk, 1);
+    const std::size_t chunks = (count + chunk - 1) / chunk;
+    const std::size_t threads =
+        std::min<std::size_t>(std::max(options.threads, 1u), std::max<std::size_t>(chunks, 1));
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> stop{false};
+    std::atomic<bool> cancelled{false};
+    std::exception_ptr failure;
+    std::mutex failure_mutex;
+
+    auto take_chunks = [&](bool caller) {
+        using clock = std::chrono::steady_clock;
+        const auto interval = std::chrono::milliseconds(options.poll_interval_ms);
+        auto last_poll = clock::now();
+        while (!stop.load(std::memory_order_relaxed)) {
+            if (caller && options.poll && clock::now() - last_poll >= interval) {
+                if (options.poll()) {
+                    cancelled = true;
+                    stop = true;
+                    return;
+                }
+                last_poll = clock::now();
+            }
+            const std::size_t c = next.fetch_add(1, std::memory_order_relaxed);
+            if (c >= chunks) return;
+            try {
+                work(c * chunk, std::min(count, (c + 1) * chunk));
+            } catch (...) {
+                const std::lock_guard lock(failure_mutex);
+                if (!failure) failure = std::current_exception();
+                stop = true;
+            }
+        }
+    };
+
+    std::vector<std::jthread> helpers;
+    helpers.reserve(threads - 1);
+    for (std::size_t i = 1; i < threads; ++i) helpers.emplace_back(take_chunks, false);
+    take_chunks(true);
+    // The helpers may still be working when the caller stops; a cancelled batch waits for their
+    // current chunks, never for the rest.
+    for (auto& h : helpers) h.join();
+    if (failure) std::rethrow_exception(failure);
+    return !cancelled.load();
+}
+
+bool encode_batch(int32_t n, int32_t k, const uint8_t* messages, std::size_t count,
+                  uint8_t* codewords, const BatchOptions& options) {
+    uint8_t g[256];
+    rs_generator(n, k, g);
+    const auto un = static_cast<std::size_t>(n), uk = static_cast<std::size_t>(k);
+    return run_batch(count, 256, options, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            rs_encode(n, k, g, messages + i * uk, codewords + i * un);
+    });
+}
+
+bool decode_classical_batch(int32_t n, int32_t k, const uint8_t* words, const uint8_t* erased,
+                            std::size_t count, uint8_t* messages, uint8_t* decoded,
+                            const BatchOptions& options) {
+    const auto un = static_cast<std::size_t>(n), uk = static_cast<std::size_t>(k);
+    return run_batch(count, 64, options, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            decoded[i] = decode_errata(n, k, words + i * un,
+                                       erased != nullptr ? erased + i * un : nullptr,
+                                       messages + i * uk);
+    });
+}
+
+bool list_decode_batch(int32_t n, int32_t k, const uint8_t* words, std::size_t count,
+                       int32_t t_target, std::vector<std::vector<Poly>>& results,
+                       const BatchOptions& options) {
+    results.assign(count, {});
+    const auto un = static_cast<std::size_t>(n);
+    return run_batch(count, 1, options, [&](std::size_t begin, std::size_t end) {
+        const TraceOff quiet;
+        for (std::size_t i = begin; i < end; ++i) {
+            const Poly received(words + i * un, words + (i + 1) * un);
+            results[i] = wu_decode(n, k, received, t_target);
+        }
+    });
+}
+
+int32_t list_radius(int32_t n, int32_t k) { return wu_params(n, k, 0, 0).t; }
+
+bool list_decodable(int32_t n, int32_t k) {
+    // Berlekamp–Massey over n − k syndromes leaves deg Λ + deg B ≤ n − k, and deg Λ ≥ 1 for
+    // any word that is not a codeword (a codeword never reaches the list path).
+    const int32_t nk = n - k;
+    for (int32_t L_Lam = 1; L_Lam <= nk; ++L_Lam)
+        for (int32_t L_B = 0; L_Lam + L_B <= nk; ++L_B)
+            if (list_path_interpolates(n, k, L_Lam, L_B, -1)) return true;
+    return false;
+}
+
+}  // namespace rsl

@@ -1,0 +1,54 @@
+// Decoding whole batches of words on a pool of threads: the per-word loops behind rsl's
+// ReedSolomon object, free of any Python header.
+//
+// Words and messages are rows of contiguous byte arrays (count × n, count × k). Every function
+// gives the same result whatever the number of threads: each word is decoded on its own.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "poly/poly.hpp"
+
+namespace rsl {
+
+struct BatchOptions {
+    unsigned threads = 1;  // the calling thread counts as one; 0 is read as 1
+    // Called on the calling thread between its own chunks, at most every poll_interval_ms;
+    // returning true stops the batch: no further chunk is handed out.
+    std::function<bool()> poll;
+    unsigned poll_interval_ms = 50;
+};
+
+// Runs work(begin, end) over [0, count) in chunks of at most chunk items, pulled from a shared
+// counter by up to options.threads threads (the caller's among them). Returns false when poll
+// stopped it. The first exception a chunk throws stops the batch and is rethrown here once
+// every thread has finished.
+bool run_batch(std::size_t count, std::size_t chunk, const BatchOptions& options,
+               const std::function<void(std::size_t, std::size_t)>& work);
+
+// The systematic codewords of count messages.
+bool encode_batch(int32_t n, int32_t k, const uint8_t* messages, std::size_t count,
+                  uint8_t* codewords, const BatchOptions& options);
+
+// decode_errata for each word; erased is null or count × n flags. decoded gets 1 or 0 per word.
+bool decode_classical_batch(int32_t n, int32_t k, const uint8_t* words, const uint8_t* erased,
+                            std::size_t count, uint8_t* messages, uint8_t* decoded,
+                            const BatchOptions& options);
+
+// wu_decode(n, k, word, t_target) for each word, with the trace off on every thread.
+bool list_decode_batch(int32_t n, int32_t k, const uint8_t* words, std::size_t count,
+                       int32_t t_target, std::vector<std::vector<Poly>>& results,
+                       const BatchOptions& options);
+
+// The radius of the list decoder for this code (its parameters with no error found yet).
+int32_t list_radius(int32_t n, int32_t k);
+
+// Whether some Berlekamp–Massey outcome (deg Λ, deg B) lets the list path reach
+// interpolation at the default radius: parameters found (first or fallback set), deg Λ and
+// deg(x·B) within the radius, and a system of at most 2000 equations and 2000 unknowns.
+bool list_decodable(int32_t n, int32_t k);
+
+}  // namespace rsl

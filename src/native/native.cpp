@@ -1,0 +1,164 @@
+// rsl._native: byte arrays in, the batch functions of the core, byte arrays out. rsl.code
+// checks and converts what users pass; the checks here only keep direct callers from reading
+// or writing outside a buffer.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "batch/batch.hpp"
+#include "gf/gf.hpp"
+#include "poly/errata.hpp"
+
+namespace py = pybind11;
+
+namespace {
+
+using Bytes = py::array_t<uint8_t>;
+
+// More threads than this only cost memory: the work is cut into at most this many streams.
+constexpr unsigned max_threads = 256;
+
+void check_code(int32_t n, int32_t k) {
+    if (n < 2 || n > 255 || k < 1 || k >= n)
+        throw py::value_error("need 1 <= k < n <= 255, got n=" + std::to_string(n) +
+                              ", k=" + std::to_string(k));
+}
+
+// A C-contiguous (count, width) array of uint8; anything else is refused, never converted.
+std::size_t rows_of(const py::buffer_info& b, int32_t width, const char* what) {
+    if (b.format != py::format_descriptor<uint8_t>::format() || b.itemsize != 1)
+        throw py::type_error(std::string(what) + " must be a uint8 array");
+    if (b.ndim != 2 || b.shape[1] != width)
+        throw py::value_error(std::string(what) + " must have shape (count, " +
+                              std::to_string(width) + ")");
+    if (b.shape[0] > 0 && ((b.shape[0] > 1 && b.strides[0] != width) || b.strides[1] != 1))
+        throw py::value_error(std::string(what) + " must be C-contiguous");
+    return static_cast<std::size_t>(b.shape[0]);
+}
+
+// Runs one batch with the GIL released; the calling thread takes it back between chunks to
+// let Ctrl-C (or any signal handler that raises) stop the batch.
+template <class F>
+void run_released(unsigned threads, F&& run) {
+    if (threads < 1) throw py::value_error("threads must be at least 1");
+    bool interrupted = false;
+    rsl::BatchOptions options;
+    options.threads = std::min(threads, max_threads);
+    options.poll = [&interrupted] {
+        const py::gil_scoped_acquire gil;
+        if (PyErr_CheckSignals() != 0) interrupted = true;
+        return interrupted;
+    };
+    {
+        const py::gil_scoped_release release;
+        run(options);
+    }
+    if (interrupted) throw py::error_already_set();
+}
+
+Bytes encode(int32_t n, int32_t k, const py::buffer& messages, unsigned threads) {
+    check_code(n, k);
+    const py::buffer_info m = messages.request();
+    const std::size_t count = rows_of(m, k, "messages");
+    Bytes out({count, static_cast<std::size_t>(n)});
+    uint8_t* dst = out.mutable_data();
+    const auto* src = static_cast<const uint8_t*>(m.ptr);
+    run_released(threads, [&](const rsl::BatchOptions& o) {
+        rsl::encode_batch(n, k, src, count, dst, o);
+    });
+    return out;
+}
+
+py::tuple decode_classical(int32_t n, int32_t k, const py::buffer& words,
+                           const std::optional<py::buffer>& erased, unsigned threads) {
+    check_code(n, k);
+    const py::buffer_info w = words.request();
+    const std::size_t count = rows_of(w, n, "words");
+    py::buffer_info e;
+    const uint8_t* flags = nullptr;
+    if (erased) {
+        e = erased->request();
+        if (rows_of(e, n, "erased") != count)
+            throw py::value_error("erased must have one row per word");
+        flags = static_cast<const uint8_t*>(e.ptr);
+    }
+    Bytes messages({count, static_cast<std::size_t>(k)});
+    py::array_t<bool> decoded(static_cast<py::ssize_t>(count));
+    uint8_t* msg = messages.mutable_data();
+    auto* ok = reinterpret_cast<uint8_t*>(decoded.mutable_data());
+    const auto* src = static_cast<const uint8_t*>(w.ptr);
+    run_released(threads, [&](const rsl::BatchOptions& o) {
+        rsl::decode_classical_batch(n, k, src, flags, count, msg, ok, o);
+    });
+    return py::make_tuple(messages, decoded);
+}
+
+// Each word's candidates as an (L, k) array; with codewords, (messages, codewords) pairs.
+py::list decode(int32_t n, int32_t k, const py::buffer& words, int32_t t_target,
+                unsigned threads, bool with_codewords) {
+    check_code(n, k);
+    const py::buffer_info w = words.request();
+    const std::size_t count = rows_of(w, n, "words");
+    const auto* src = static_cast<const uint8_t*>(w.ptr);
+    std::vector<std::vector<rsl::Poly>> results;
+    run_released(threads, [&](const rsl::BatchOptions& o) {
+        rsl::list_decode_batch(n, k, src, count, t_target, results, o);
+    });
+    uint8_t g[256];
+    rsl::rs_generator(n, k, g);
+    const auto uk = static_cast<std::size_t>(k), un = static_cast<std::size_t>(n);
+    py::list out;
+    for (const auto& cands : results) {
+        Bytes messages({cands.size(), uk});
+        uint8_t* msg = messages.mutable_data();
+        for (std::size_t i = 0; i < cands.size(); ++i)
+            for (std::size_t j = 0; j < uk; ++j)
+                msg[i * uk + j] = static_cast<uint8_t>(j < cands[i].size() ? cands[i][j] : 0);
+        if (!with_codewords) {
+            out.append(messages);
+            continue;
+        }
+        Bytes codewords({cands.size(), un});
+        uint8_t* cw = codewords.mutable_data();
+        for (std::size_t i = 0; i < cands.size(); ++i)
+            rsl::rs_encode(n, k, g, msg + i * uk, cw + i * un);
+        out.append(py::make_tuple(messages, codewords));
+    }
+    return out;
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_native, m) {
+    rsl::gf_init_tables();  // before any function that reads the tables can exist
+    m.doc() = "Batch Reed-Solomon decoding over GF(2^8) behind rsl.ReedSolomon";
+
+    m.def("encode", &encode, "Systematic codewords (count, n) of messages (count, k)",
+          py::arg("n"), py::arg("k"), py::arg("messages"), py::arg("threads"));
+    m.def("decode_classical", &decode_classical,
+          "Errors-and-erasures decoding: (messages (count, k), decoded (count,))", py::arg("n"),
+          py::arg("k"), py::arg("words"), py::arg("erased"), py::arg("threads"));
+    m.def("decode", &decode, "wu_decode for each word, without the trace", py::arg("n"),
+          py::arg("k"), py::arg("words"), py::arg("t_target"), py::arg("threads"),
+          py::arg("with_codewords"));
+    m.def(
+        "list_radius",
+        [](int32_t n, int32_t k) {
+            check_code(n, k);
+            return rsl::list_radius(n, k);
+        },
+        "The list decoder's radius", py::arg("n"), py::arg("k"));
+    m.def(
+        "list_decodable",
+        [](int32_t n, int32_t k) {
+            check_code(n, k);
+            return rsl::list_decodable(n, k);
+        },
+        "Whether the list path can reach interpolation for this code", py::arg("n"),
+        py::arg("k"));
+}

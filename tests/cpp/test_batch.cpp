@@ -1,0 +1,133 @@
+// The thread pool and the batch functions behind rsl.ReedSolomon.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <random>
+#include <stdexcept>
+#include <vector>
+
+#include "batch/batch.hpp"
+#include "decoder/decoder.hpp"
+#include "decoder/params.hpp"
+#include "poly/errata.hpp"
+
+using namespace rsl;
+
+namespace {
+
+BatchOptions with_threads(unsigned threads) {
+    BatchOptions o;
+    o.threads = threads;
+    return o;
+}
+
+std::vector<uint8_t> noisy_words(int n, int k, std::size_t count, int errors, unsigned seed) {
+    std::mt19937 rng(seed);
+    uint8_t g[256];
+    rs_generator(n, k, g);
+    const auto un = static_cast<std::size_t>(n);
+    std::vector<uint8_t> words(count * un), msg(static_cast<std::size_t>(k));
+    for (std::size_t i = 0; i < count; ++i) {
+        for (auto& m : msg) m = static_cast<uint8_t>(rng());
+        uint8_t* w = words.data() + i * static_cast<std::size_t>(n);
+        rs_encode(n, k, g, msg.data(), w);
+        for (int e = 0; e < errors; ++e)
+            w[rng() % static_cast<unsigned>(n)] ^= static_cast<uint8_t>(rng());
+    }
+    return words;
+}
+
+}  // namespace
+
+class RunBatch : public testing::TestWithParam<std::tuple<unsigned, std::size_t, std::size_t>> {};
+
+TEST_P(RunBatch, VisitsEveryItemOnce) {
+    const auto [threads, count, chunk] = GetParam();
+    std::vector<std::atomic<int>> seen(count);
+    EXPECT_TRUE(run_batch(count, chunk, with_threads(threads), [&](std::size_t b, std::size_t e) {
+        ASSERT_LT(b, e);
+        for (std::size_t i = b; i < e; ++i) ++seen[i];
+    }));
+    for (std::size_t i = 0; i < count; ++i) ASSERT_EQ(seen[i], 1) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, RunBatch,
+                         testing::Values(std::make_tuple(1u, 0u, 1u), std::make_tuple(0u, 5u, 1u),
+                                         std::make_tuple(2u, 1u, 64u),
+                                         std::make_tuple(3u, 1000u, 7u),
+                                         std::make_tuple(8u, 10u, 1u),
+                                         std::make_tuple(4u, 4096u, 64u)));
+
+TEST(RunBatchControl, TheFirstExceptionStopsTheBatchAndIsRethrown) {
+    std::atomic<int> ran{0};
+    EXPECT_THROW(run_batch(1000, 1, with_threads(3),
+                           [&](std::size_t b, std::size_t) {
+                               ++ran;
+                               if (b == 10) throw std::runtime_error("word 10");
+                           }),
+                 std::runtime_error);
+    EXPECT_LT(ran.load(), 1000);
+}
+
+TEST(RunBatchControl, PollStopsHandingOutChunks) {
+    std::atomic<int> ran{0};
+    int polls = 0;
+    BatchOptions o = with_threads(2);
+    o.poll_interval_ms = 0;
+    o.poll = [&] { return ++polls == 3; };
+    EXPECT_FALSE(run_batch(100000, 1, o, [&](std::size_t, std::size_t) { ++ran; }));
+    EXPECT_EQ(polls, 3);
+    EXPECT_LT(ran.load(), 100000);
+}
+
+TEST(ClassicalBatch, SameResultsOnAnyNumberOfThreads) {
+    const int n = 255, k = 223;
+    const std::size_t count = 3000;
+    const auto words = noisy_words(n, k, count, 17, 5);  // some within the radius, some beyond
+    std::vector<uint8_t> m1(count * k), d1(count), m4(count * k), d4(count);
+    ASSERT_TRUE(decode_classical_batch(n, k, words.data(), nullptr, count, m1.data(), d1.data(),
+                                       with_threads(1)));
+    ASSERT_TRUE(decode_classical_batch(n, k, words.data(), nullptr, count, m4.data(), d4.data(),
+                                       with_threads(4)));
+    EXPECT_EQ(m1, m4);
+    EXPECT_EQ(d1, d4);
+    std::vector<uint8_t> one(k);
+    for (std::size_t i = 0; i < count; i += 97) {
+        EXPECT_EQ(decode_errata(n, k, words.data() + i * n, nullptr, one.data()), d1[i] != 0);
+        EXPECT_TRUE(std::equal(one.begin(), one.end(), m1.begin() + static_cast<long>(i * k)));
+    }
+}
+
+// Every word as wu_decode gives it, and no trace file from any thread.
+TEST(ListBatch, EqualsWuDecodeWordByWordWithoutATrace) {
+    namespace fs = std::filesystem;
+    const fs::path before = fs::current_path();
+    const fs::path dir = fs::temp_directory_path() / "rsl_list_batch_test";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::current_path(dir);
+    const int n = 31, k = 11;
+    const std::size_t count = 40;
+    const auto words = noisy_words(n, k, count, 12, 6);
+    std::vector<std::vector<Poly>> results;
+    ASSERT_TRUE(list_decode_batch(n, k, words.data(), count, -1, results, with_threads(3)));
+    EXPECT_FALSE(fs::exists(dir / "debug.txt"));
+    for (std::size_t i = 0; i < count; ++i) {
+        const Poly received(words.begin() + static_cast<long>(i * n),
+                            words.begin() + static_cast<long>((i + 1) * n));
+        const TraceOff quiet;
+        EXPECT_EQ(results[i], wu_decode(n, k, received, -1)) << i;
+    }
+    fs::current_path(before);
+    fs::remove_all(dir);
+}
+
+TEST(CodeInfo, ListDecodableAndRadius) {
+    EXPECT_FALSE(list_decodable(255, 223));
+    EXPECT_FALSE(list_decodable(15, 7));
+    EXPECT_TRUE(list_decodable(31, 11));
+    EXPECT_TRUE(list_decodable(71, 30));
+    EXPECT_EQ(list_radius(31, 11), wu_params(31, 11, 0, 0).t);
+}

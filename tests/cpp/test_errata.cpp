@@ -1,0 +1,141 @@
+// Errors-and-erasures decoding on bytes and the systematic encoder beside it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+#include "common/cpu.hpp"
+#include "gf/gf.hpp"
+#include "poly/classical.hpp"
+#include "poly/errata.hpp"
+
+using namespace rsl;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes encode(int n, int k, const Bytes& msg) {
+    uint8_t g[256];
+    rs_generator(n, k, g);
+    Bytes cw(static_cast<std::size_t>(n));
+    rs_encode(n, k, g, msg.data(), cw.data());
+    return cw;
+}
+
+Bytes random_bytes(std::mt19937& rng, int len) {
+    Bytes b(static_cast<std::size_t>(len));
+    for (auto& x : b) x = static_cast<uint8_t>(rng() & 0xff);
+    return b;
+}
+
+// e errors (non-zero changes) and f erasures (any value, possibly unchanged) at distinct
+// random positions.
+void corrupt(std::mt19937& rng, int n, int e, int f, Bytes& word, Bytes& erased) {
+    std::vector<int> pos(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) pos[static_cast<std::size_t>(i)] = i;
+    std::shuffle(pos.begin(), pos.end(), rng);
+    erased.assign(static_cast<std::size_t>(n), 0);
+    for (int i = 0; i < e + f; ++i) {
+        const auto p = static_cast<std::size_t>(pos[static_cast<std::size_t>(i)]);
+        if (i < e) word[p] ^= static_cast<uint8_t>(1 + rng() % 255);
+        else word[p] = static_cast<uint8_t>(rng() & 0xff), erased[p] = 1;
+    }
+}
+
+struct Code { int n, k; };
+const Code codes[] = {{2, 1},   {7, 3},   {15, 7},    {31, 11},
+                      {71, 30}, {200, 1}, {255, 223}, {255, 254}};
+
+}  // namespace
+
+TEST(RsEncode, CodewordsHaveZeroSyndromes) {
+    std::mt19937 rng(1);
+    for (const auto [n, k] : codes) {
+        const Bytes cw = encode(n, k, random_bytes(rng, k));
+        const Poly S = rs_syndromes(n, k, Poly(cw.begin(), cw.end()));
+        EXPECT_TRUE(poly_all_zero(S)) << n << "," << k;
+    }
+}
+
+TEST(RsEncode, SevenThreeExample) {
+    // The example of rsl.encode's documentation.
+    EXPECT_EQ(encode(7, 3, {1, 2, 3}), (Bytes{161, 29, 145, 45, 1, 2, 3}));
+}
+
+// Any 2e + f ≤ n − k decodes to the sent message, under every instruction set and in the
+// reference.
+TEST(DecodeErrata, CorrectsWithinTheDistance) {
+    std::mt19937 rng(2);
+    for (const Isa isa : {Isa::reference, Isa::scalar, Isa::avx2, Isa::gfni_avx512}) {
+        force_isa(isa);
+        for (const auto [n, k] : codes) {
+            const int nk = n - k;
+            for (int trial = 0; trial < 40; ++trial) {
+                const Bytes msg = random_bytes(rng, k);
+                Bytes word = encode(n, k, msg), erased;
+                const int f = static_cast<int>(rng() % static_cast<unsigned>(nk + 1));
+                const int e = static_cast<int>(rng() % static_cast<unsigned>((nk - f) / 2 + 1));
+                corrupt(rng, n, e, f, word, erased);
+                Bytes out(static_cast<std::size_t>(k)), ref(out.size());
+                ASSERT_TRUE(decode_errata(n, k, word.data(), erased.data(), out.data()))
+                    << isa_name(isa) << " n=" << n << " k=" << k << " e=" << e << " f=" << f;
+                EXPECT_EQ(out, msg);
+                ASSERT_TRUE(decode_errata_reference(n, k, word.data(), erased.data(), ref.data()));
+                EXPECT_EQ(ref, msg);
+            }
+        }
+    }
+    force_isa(cpu_isa());
+}
+
+// Beyond the distance: either a codeword within it (2e' + f ≤ n − k from the received word,
+// erased places not counted), or false with the received message part; fast and reference
+// agree byte for byte.
+TEST(DecodeErrata, BeyondTheDistanceDecodesOnlyToNearbyCodewords) {
+    std::mt19937 rng(3);
+    int decoded = 0, refused = 0;
+    for (const auto [n, k] : {Code{7, 3}, Code{15, 7}, Code{31, 11}, Code{255, 223}}) {
+        const int nk = n - k;
+        for (int trial = 0; trial < 2000; ++trial) {
+            Bytes word = encode(n, k, random_bytes(rng, k)), erased;
+            const int f = static_cast<int>(rng() % static_cast<unsigned>(nk + 2));
+            const int e = std::min(n - f, (nk - f) / 2 + 1 + static_cast<int>(rng() % 3));
+            corrupt(rng, n, std::max(e, 0), std::min(f, n), word, erased);
+            Bytes out(static_cast<std::size_t>(k)), ref(out.size());
+            const bool ok = decode_errata(n, k, word.data(), erased.data(), out.data());
+            ASSERT_EQ(ok, decode_errata_reference(n, k, word.data(), erased.data(), ref.data()));
+            ASSERT_EQ(out, ref);
+            if (!ok) {
+                ++refused;
+                EXPECT_TRUE(std::equal(out.begin(), out.end(), word.begin() + nk));
+                continue;
+            }
+            ++decoded;
+            const Bytes cw = encode(n, k, out);
+            int errors = 0, erasures = 0;
+            for (std::size_t p = 0; p < cw.size(); ++p) {
+                erasures += erased[p];
+                errors += !erased[p] && cw[p] != word[p];
+            }
+            EXPECT_LE(2 * errors + erasures, nk) << n << "," << k;
+        }
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(decoded, 0);  // the small codes miscorrect now and then
+}
+
+TEST(DecodeErrata, NoErasuresPointerAndCodewords) {
+    std::mt19937 rng(4);
+    const Bytes msg = random_bytes(rng, 223);
+    Bytes word = encode(255, 223, msg), out(223);
+    EXPECT_TRUE(decode_errata(255, 223, word.data(), nullptr, out.data()));
+    EXPECT_EQ(out, msg);
+    for (int i = 0; i < 16; ++i) word[static_cast<std::size_t>(i * 15)] ^= 0x5a;
+    EXPECT_TRUE(decode_errata(255, 223, word.data(), nullptr, out.data()));
+    EXPECT_EQ(out, msg);
+    word[250] ^= 1;  // a 17th error
+    EXPECT_FALSE(decode_errata(255, 223, word.data(), nullptr, out.data()));
+    EXPECT_TRUE(std::equal(out.begin(), out.end(), word.begin() + 32));
+}

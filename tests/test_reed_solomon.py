@@ -1,0 +1,354 @@
+"""rsl.ReedSolomon: the batch decoder object against rsl_engine, reedsolo and brute force."""
+
+import itertools
+import re
+import os
+import signal
+import subprocess
+import sys
+import textwrap
+import threading
+from pathlib import Path
+
+import numpy as np
+import pytest
+from reedsolo import RSCodec
+
+import rsl
+import rsl_engine
+from rsl import Candidates, ReedSolomon
+
+
+def noisy_batch(code, count, errors, seed):
+    """count random codewords, each with `errors` (an int or an array per word) symbols changed
+    at distinct random positions; returns (messages, words)."""
+    rng = np.random.default_rng(seed)
+    messages = rng.integers(0, 256, (count, code.k), dtype=np.uint8)
+    words = code.encode(messages)
+    errors = np.broadcast_to(errors, (count,))
+    for w, e in zip(words, errors):
+        pos = rng.permutation(code.n)[:e]
+        w[pos] ^= rng.integers(1, 256, e, dtype=np.uint8)
+    return messages, words
+
+
+# --- the object -------------------------------------------------------------------------------
+
+@pytest.mark.parametrize("n, k, message", [
+    (256, 10, r"n must be in 2\.\.255, got 256"),
+    (1, 1, r"n must be in 2\.\.255, got 1"),
+    (15, 15, r"k must be in 1\.\.n-1 = 1\.\.14 for n=15, got 15"),
+    (15, 0, r"k must be in 1\.\.n-1 = 1\.\.14 for n=15, got 0"),
+])
+def test_codes_outside_the_field_are_refused(n, k, message):
+    with pytest.raises(ValueError, match=message):
+        ReedSolomon(n, k)
+
+
+@pytest.mark.parametrize("n, k, t0, list_decodable, text", [
+    (255, 223, 16, False, "ReedSolomon(n=255, k=223): classical radius 16, no list decoding for this code"),
+    (15, 7, 4, False, "ReedSolomon(n=15, k=7): classical radius 4, no list decoding for this code"),
+    (31, 11, 10, True, "ReedSolomon(n=31, k=11): classical radius 10, list radius 12"),
+])
+def test_attributes_and_repr(n, k, t0, list_decodable, text):
+    code = ReedSolomon(n, k)
+    assert (code.n, code.k, code.classical_radius) == (n, k, t0)
+    assert code.list_radius == rsl_engine.wu_params(n, k, 0, 0)["t"]
+    assert code.list_decodable is list_decodable
+    assert repr(code) == text
+    with pytest.raises(AttributeError):
+        code.n = 7  # type: ignore[misc]
+
+
+@pytest.mark.usefixtures("in_tmp_dir")
+@pytest.mark.parametrize("n, k, count", [(15, 7, 60), (31, 11, 60), (31, 15, 60), (23, 10, 60),
+                                         (40, 30, 60), (71, 30, 2), (255, 223, 20)])
+def test_list_decodable_says_whether_real_decodes_reach_interpolation(n, k, count):
+    """The trace's interpolation record appears for some word beyond the radius exactly when
+    the code says the list path can run."""
+    code = ReedSolomon(n, k)
+    _, words = noisy_batch(code, count, code.list_radius, seed=n * 1000 + k)
+    rng = np.random.default_rng(k)
+    words = np.vstack([words, rng.integers(0, 256, (count, n), dtype=np.uint8)])
+    for w in words:
+        rsl_engine.wu_decode(n, k, w.tolist(), -1)
+    interpolated = "rows: " in Path("debug.txt").read_text()
+    assert interpolated == code.list_decodable
+
+
+def test_encode_is_rsl_encode_for_one_message_and_a_batch():
+    code = ReedSolomon(31, 11)
+    msgs = np.random.default_rng(0).integers(0, 256, (50, 11))
+    batch = code.encode(msgs)
+    assert batch.dtype == np.uint8 and batch.shape == (50, 31)
+    assert [list(w) for w in batch] == [rsl.encode(31, 11, list(m)) for m in msgs]
+    assert list(code.encode(msgs[3].tolist())) == list(batch[3])
+
+
+# --- decode: exactly wu_decode ---------------------------------------------------------------
+
+@pytest.mark.usefixtures("in_tmp_dir")
+@pytest.mark.parametrize("n, k, count, targets", [
+    (7, 3, 400, [-1, 0, 2, 3]), (15, 5, 800, [-1, 0, 5, 6]), (31, 11, 600, [-1, 0, 10, 12]),
+    (40, 30, 400, [-1, 0, 5, 6]), (71, 30, 12, [-1]), (255, 223, 300, [-1, 16])])
+def test_decode_is_wu_decode_word_for_word(n, k, count, targets):
+    code = ReedSolomon(n, k)
+    rng = np.random.default_rng(n + k)
+    errors = rng.integers(0, min(n, code.list_radius + 3) + 1, count)
+    _, words = noisy_batch(code, count, errors, seed=k)
+    words[: count // 10] = rng.integers(0, 256, (count // 10, n))  # far from any codeword
+    for t_target in targets:
+        found = code.decode(words, t_target, threads=2)
+        for w, got in zip(words, found):
+            want = rsl_engine.wu_decode(n, k, w.tolist(), t_target)
+            assert got.dtype == np.uint8 and got.shape == (len(want), k)
+            assert got.tolist() == want, (w.tolist(), t_target)
+
+
+@pytest.mark.usefixtures("in_tmp_dir")
+def test_decode_writes_no_trace_and_takes_any_integer_dtype():
+    code = ReedSolomon(15, 5)
+    _, words = noisy_batch(code, 20, 6, seed=1)
+    want = code.decode(words)
+    for dtype in (np.int8, np.uint16, np.int32, np.int64, np.uint64):
+        if np.iinfo(dtype).max >= 255:
+            assert [a.tolist() for a in code.decode(words.astype(dtype))] == [a.tolist() for a in want]
+    assert code.decode(words[0].tolist()).tolist() == want[0].tolist()
+    assert not Path("debug.txt").exists()
+
+
+def test_with_codewords_gives_the_codewords_and_the_changed_positions():
+    code = ReedSolomon(31, 11)
+    _, words = noisy_batch(code, 60, np.arange(60) % 14, seed=2)
+    plain = code.decode(words)
+    full = code.decode(words, with_codewords=True)
+    for w, msgs, cands in zip(words, plain, full):
+        assert isinstance(cands, Candidates)
+        assert cands.messages.tolist() == msgs.tolist()
+        assert cands.codewords.tolist() == [rsl.encode(31, 11, list(m)) for m in msgs]
+        assert len(cands.error_positions) == len(msgs)
+        for cw, pos in zip(cands.codewords, cands.error_positions):
+            assert pos.tolist() == [p for p in range(31) if cw[p] != w[p]]
+    single = code.decode(words[5], with_codewords=True)
+    assert single.codewords.tolist() == full[5].codewords.tolist()
+
+
+@pytest.mark.parametrize("method", ["decode", "decode_classical"])
+def test_results_do_not_depend_on_threads_and_python_threads_may_call_at_once(method):
+    code = ReedSolomon(31, 11)
+    _, words = noisy_batch(code, 300, np.arange(300) % 16, seed=3)
+    call = getattr(code, method)
+
+    def flat(result):
+        return [a.tolist() for a in result] if method == "decode" else [a.tolist() for a in result]
+
+    want = flat(call(words, threads=1))
+    for threads in (2, 3, None):
+        assert flat(call(words, threads=threads)) == want
+    got = [None] * 4
+
+    def worker(i):
+        got[i] = flat(call(words, threads=2))
+
+    pool = [threading.Thread(target=worker, args=(i,)) for i in range(4)]
+    for t in pool:
+        t.start()
+    for t in pool:
+        t.join()
+    assert got == [want] * 4
+
+
+# --- decode_classical ------------------------------------------------------------------------
+
+CLASSICAL_CODES = [(7, 3), (15, 7), (31, 11), (71, 30), (255, 223), (255, 254), (200, 1)]
+
+
+@pytest.mark.parametrize("n, k", CLASSICAL_CODES)
+def test_any_errors_and_erasures_within_the_distance_decode(n, k):
+    code = ReedSolomon(n, k)
+    rng = np.random.default_rng(n * k)
+    count = 2000
+    f = rng.integers(0, n - k + 1, count)
+    e = rng.integers(0, (n - k - f) // 2 + 1)
+    messages = rng.integers(0, 256, (count, k), dtype=np.uint8)
+    words = code.encode(messages)
+    mask = np.zeros((count, n), dtype=bool)
+    lists = []
+    for i in range(count):
+        pos = rng.permutation(n)[: e[i] + f[i]]
+        words[i, pos[: e[i]]] ^= rng.integers(1, 256, e[i], dtype=np.uint8)
+        words[i, pos[e[i]:]] = rng.integers(0, 256, f[i])
+        mask[i, pos[e[i]:]] = True
+        lists.append(pos[e[i]:].tolist())
+    for erasures in (mask, lists):
+        got, decoded = code.decode_classical(words, erasures=erasures, threads=2)
+        assert decoded.dtype == np.bool_ and decoded.all()
+        np.testing.assert_array_equal(got, messages)
+
+
+def peer(n, k):
+    return RSCodec(n - k, nsize=n, fcr=0, generator=2, prim=0x11D)
+
+
+@pytest.mark.parametrize("n, k", [(15, 7), (31, 15), (63, 31), (255, 223)])
+def test_agrees_with_reedsolo_within_the_distance(n, k):
+    code, codec = ReedSolomon(n, k), peer(n, k)
+    rng = np.random.default_rng(k)
+    for _ in range(150):
+        f = int(rng.integers(0, n - k + 1))
+        e = int(rng.integers(0, (n - k - f) // 2 + 1))
+        _, word = noisy_batch(code, 1, e, seed=int(rng.integers(1 << 30)))
+        erased = rng.permutation(n)[:f]
+        word = word[0]
+        word[erased] = rng.integers(0, 256, f)
+        theirs, _, _ = codec.decode(bytearray(word[::-1].tobytes()),
+                                    erase_pos=[n - 1 - int(p) for p in erased])
+        ours, ok = code.decode_classical(word, erasures=erased.tolist())
+        assert ok and ours.tolist() == list(theirs)[::-1]
+
+
+@pytest.mark.parametrize("n, k", [(5, 1), (6, 2), (8, 2), (7, 1)])
+def test_brute_force_nearest_codeword_on_small_codes(n, k):
+    """decoded exactly when a codeword lies within 2·errors + erasures ≤ n − k (errors counted
+    outside the erased places), and then its message; otherwise the received message part."""
+    code = ReedSolomon(n, k)
+    every = code.encode(np.array(list(itertools.product(range(256), repeat=k)), dtype=np.uint8))
+    rng = np.random.default_rng(n + 10 * k)
+    count = 300
+    words = every[rng.integers(0, len(every), count)]
+    for w in words:  # mostly a few symbols changed, some words far off
+        w[rng.permutation(n)[: rng.integers(0, n + 1)]] = rng.integers(0, 256)
+    masks = rng.random((count, n)) < 0.25
+    got, decoded = code.decode_classical(words, erasures=masks)
+    for w, m, g, d in zip(words, masks, got, decoded):
+        errors = ((every != w) & ~m).sum(axis=1)
+        near = np.flatnonzero(2 * errors + m.sum() <= n - k)
+        assert d == (len(near) == 1), (w, m)
+        assert g.tolist() == (every[near[0], n - k:] if d else w[n - k:]).tolist()
+
+
+def test_too_many_errors_or_erasures_are_not_decoded_and_keep_the_received_message():
+    code = ReedSolomon(255, 223)
+    messages, words = noisy_batch(code, 200, 17 + np.arange(200) % 40, seed=4)
+    got, decoded = code.decode_classical(words)
+    assert not decoded.any()
+    np.testing.assert_array_equal(got, words[:, 32:])
+    erased = np.zeros((200, 255), dtype=bool)
+    erased[:, :33] = True  # more erasures than check symbols
+    _, decoded = code.decode_classical(code.encode(messages) ^ erased.astype(np.uint8),
+                                       erasures=erased)
+    assert not decoded.any()
+
+
+# --- input ------------------------------------------------------------------------------------
+
+BAD_WORDS = [
+    (np.zeros(15, dtype=float), {}, TypeError, "words must be integer symbols, got an array of dtype float64"),
+    (np.zeros(15, dtype=bool), {}, TypeError, "dtype bool"),
+    (np.array([0] * 14 + [None]), {}, TypeError, "dtype object"),
+    ([0] * 14, {}, ValueError, "a word has 15 symbols, got 14"),
+    (np.zeros((2, 3, 15), dtype=np.uint8), {}, ValueError, r"got shape \(2, 3, 15\)"),
+    ([[0] * 15] * 4 + [[0] * 17 + [300]], {}, ValueError, "word 4 has 18 symbols, a word has 15"),
+    ("word 3", {}, TypeError, "dtype <U6"),
+    (np.where(np.arange(75).reshape(5, 15) == 62, 300, 0), {}, ValueError,
+     r"word 4, position 2: symbol 300 is not in 0\.\.255"),
+    ([0] * 14 + [-1], {}, ValueError, r"word 0, position 14: symbol -1 is not in 0\.\.255"),
+    ([0] * 15, {"erasures": [15]}, ValueError, r"word 0: erasure position 15 is not in 0\.\.14"),
+    ([0] * 15, {"erasures": [3, 4, 3]}, ValueError, "word 0: erasure position 3 is given more than once"),
+    ([0] * 15, {"erasures": [True] * 14}, ValueError, r"an erasure mask must have shape \(15,\), got \(14,\)"),
+    ([[0] * 15] * 2, {"erasures": [[1]]}, ValueError, r"one list of erased positions per word \(2\), got 1"),
+    ([[0] * 15] * 2, {"erasures": [[1], [2.5]]}, TypeError, "word 1: erasures must be a boolean mask"),
+    ([0] * 15, {"threads": 0}, ValueError, "threads must be at least 1, got 0"),
+]
+
+
+@pytest.mark.parametrize("words, kwargs, error, message", BAD_WORDS)
+def test_bad_input_is_refused_before_any_work(words, kwargs, error, message):
+    with pytest.raises(error, match=message):
+        ReedSolomon(15, 5).decode_classical(words, **kwargs)
+
+
+def test_decode_refuses_erasures_and_odd_targets():
+    code = ReedSolomon(15, 5)
+    with pytest.raises(ValueError, match="decode does not take erasures"):
+        code.decode([0] * 15, erasures=[1])
+    with pytest.raises(ValueError, match="t_target must fit in 32 bits, got 4294967296"):
+        code.decode([0] * 15, 1 << 32)
+    with pytest.raises(ValueError, match=r"message 0, position 1: symbol 256 is not in 0\.\.255"):
+        code.encode([0, 256, 0, 0, 0])
+
+
+def test_input_is_never_modified():
+    code = ReedSolomon(31, 11)
+    _, words = noisy_batch(code, 50, 12, seed=5)
+    for arr in (words, words.astype(np.int64)):
+        before = arr.copy()
+        mask = np.zeros(arr.shape, dtype=bool)
+        mask[:, :4] = True
+        code.decode(arr)
+        code.decode(arr, with_codewords=True)
+        code.decode_classical(arr, erasures=mask)
+        np.testing.assert_array_equal(arr, before)
+        assert mask[:, :4].all() and not mask[:, 4:].any()
+
+
+@pytest.mark.parametrize("call, error, message", [
+    (lambda m: m.decode(15, 5, np.zeros((2, 15)), -1, 1, False), TypeError, "words must be a uint8 array"),
+    (lambda m: m.decode(15, 5, np.zeros((2, 14), np.uint8), -1, 1, False), ValueError, r"shape \(count, 15\)"),
+    (lambda m: m.decode(15, 5, np.zeros((4, 30), np.uint8)[:, ::2], -1, 1, False), ValueError, "C-contiguous"),
+    (lambda m: m.encode(15, 15, np.zeros((1, 15), np.uint8), 1), ValueError, "need 1 <= k < n <= 255"),
+    (lambda m: m.decode_classical(15, 5, np.zeros((2, 15), np.uint8), np.zeros((3, 15), np.uint8), 1),
+     ValueError, "one row per word"),
+    (lambda m: m.decode_classical(15, 5, np.zeros((2, 15), np.uint8), None, 0), ValueError, "threads"),
+])
+def test_the_native_module_checks_its_buffers(call, error, message):
+    from rsl import _native
+    with pytest.raises(error, match=message):
+        call(_native)
+
+
+def test_ctrl_c_stops_a_long_batch(tmp_path):
+    script = textwrap.dedent("""
+        import sys, numpy as np, rsl
+        code = rsl.ReedSolomon(71, 30)
+        words = np.random.default_rng(0).integers(0, 256, (200000, 71), dtype=np.uint8)
+        print("started", flush=True)
+        try:
+            code.decode(words, threads=int(sys.argv[1]))
+        except KeyboardInterrupt:
+            print("interrupted", flush=True)
+    """)
+    for threads in ("1", "2"):
+        proc = subprocess.Popen([sys.executable, "-c", script, threads], cwd=tmp_path,
+                                stdout=subprocess.PIPE, text=True)
+        assert proc.stdout.readline() == "started\n"
+        threading.Timer(0.5, proc.send_signal, (signal.SIGINT,)).start()
+        out, _ = proc.communicate(timeout=60)
+        assert out == "interrupted\n" and proc.returncode == 0
+    assert not (tmp_path / "debug.txt").exists()
+
+
+USES_THE_CODE_OBJECT = """\
+import numpy as np
+from numpy.typing import NDArray
+from rsl import Candidates, ReedSolomon
+
+code = ReedSolomon(31, 11)
+n: int = code.n + code.k + code.classical_radius + code.list_radius
+ok: bool = code.list_decodable
+words: NDArray[np.uint8] = code.encode(np.zeros((4, 11), dtype=np.uint8), threads=2)
+lists = code.decode(words, 12, threads=1)
+full = code.decode(words[0], with_codewords=True)
+msgs, decoded = code.decode_classical(words, erasures=[[0, 1]] * 4, threads=None)
+one, flag = code.decode_classical([0] * 31, erasures=np.zeros(31, dtype=bool))
+"""
+
+
+def test_mypy_accepts_the_documented_calls_and_refuses_wrong_ones(tmp_path):
+    wrong = ["code.decode(words, threads='2')", "code.n = 5", "code.decode(words, 1.5)"]
+    (tmp_path / "use.py").write_text(USES_THE_CODE_OBJECT + "\n".join(wrong) + "\n")
+    res = subprocess.run([sys.executable, "-m", "mypy", "--strict", "--no-incremental", "use.py"],
+                         cwd=tmp_path, capture_output=True, text=True)
+    first = USES_THE_CODE_OBJECT.count("\n") + 1
+    errors = re.findall(r"^use.py:(\d+): error", res.stdout, re.M)
+    assert sorted({int(e) for e in errors}) == [first, first + 1, first + 2], res.stdout
