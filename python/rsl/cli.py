@@ -17,6 +17,7 @@ from typing import TextIO
 
 from rsl_engine import wu_decode
 
+from . import fer_cli
 from .codec import check_code
 from .simulation import Row, _check_run, classical_radius, list_radius, simulate, trace_dir
 
@@ -150,6 +151,7 @@ def _parser() -> argparse.ArgumentParser:
     sim.add_argument("--seed", type=int, default=0, help="random seed (default 0)")
     sim.add_argument("--plot", metavar="FILE.png", help="draw the success curve to FILE.png")
     sim.add_argument("--no-progress", action="store_true", help="no progress bar")
+    fer_cli.add_arguments(sim)
     return top
 
 
@@ -221,6 +223,8 @@ def main(argv: Sequence[str] | None = None) -> int:
             raise ValueError("--t-target must fit in 32 bits")
         if args.command == "decode":
             _decode(args, sys.stdout)
+        elif fer_cli.wanted(args):
+            return fer_cli.run_command(args, sys.stdout)
         else:
             _simulate(args, sys.stdout)
     except (ValueError, RuntimeError, OSError) as e:

@@ -1,0 +1,408 @@
+"""Frame error rates of the list decoder beside the classical decoder, per channel point.
+
+Frames are random messages, encoded, sent through a channel and decoded twice on the same
+received words: by `ReedSolomon.decode` (the list decoder; a frame is decoded when the sent
+message is in its list) and by `ReedSolomon.decode_classical` (decoded when it reports success
+with the sent message). Everything else counts as a frame error.
+
+The channels put symbol errors on the codeword:
+
+- ``exact``: exactly t symbol errors per frame, at distinct uniform positions, each a uniform
+  non-zero value (the `simulate` table's channel);
+- ``qsc``: the q-ary symmetric channel; each symbol independently in error with probability p,
+  the error a uniform non-zero value;
+- ``awgn``: BPSK over AWGN with hard decisions at Eb/N0 in dB, 8 bits per symbol. A code bit
+  carries Ec = (k/n)·Eb, so a bit flips with pb = Q(√(2·Ec/N0)) and a symbol is in error when
+  any of its 8 bits is. The flips are drawn per symbol from their exact distribution (one of
+  the 255 non-zero 8-bit patterns, weighted pb^w·(1 − pb)^(8 − w)), not from Gaussian samples.
+
+Symbol and bit error rates after decoding compare the delivered message with the sent one.
+The classical decoder delivers its decoded message, or the received message part when it
+fails (the code is systematic). The list decoder delivers the sent message when it is in the
+list, else the candidate whose codeword is nearest the received word (the first of equals),
+else, for an empty list, the received message part.
+
+Frames run in chunks; chunk c of a point draws from its own stream, numpy's
+SeedSequence(entropy=(seed, point key), spawn_key=(c,)) — the c-th child that spawning from
+the point's sequence gives — and chunk sizes are fixed by c alone. The stopping rule (enough
+list-decoder frame errors, or the frame budget) is checked after each chunk in chunk order,
+so a point's numbers depend on the seed, the code, the channel point and the run's limits
+only: not on threads, on the order chunks finish in, nor on the machines that ran them.
+"""
+
+from __future__ import annotations
+
+import functools
+import hashlib
+import importlib
+import math
+from collections.abc import Callable, Iterator, Sequence
+from dataclasses import asdict, dataclass
+from typing import Any, NamedTuple
+
+import numpy as np
+
+from .codec import check_code
+
+__all__ = [
+    "CHANNELS",
+    "Counts",
+    "Point",
+    "Run",
+    "chunk_counts",
+    "chunk_sizes",
+    "frames",
+    "run_point",
+    "symbol_error_probability",
+]
+
+CHANNELS = ("exact", "qsc", "awgn")
+FIRST_CHUNK = 256  # chunks double from here up to Run.chunk: cheap points stop early
+
+
+@dataclass(frozen=True)
+class Run:
+    """Everything besides the channel point that decides a point's numbers."""
+
+    n: int
+    k: int
+    channel: str
+    seed: int = 0
+    max_errors: int = 100  #: stop a point after this many list-decoder frame errors
+    max_frames: int = 1_000_000  #: ... or after this many frames
+    chunk: int = 8192  #: the largest chunk, in frames
+    t_target: int = -1  #: passed to decode
+
+    def __post_init__(self) -> None:
+        check_code(self.n, self.k)
+        if self.channel not in CHANNELS:
+            raise ValueError(f"channel must be one of {', '.join(CHANNELS)}, got {self.channel!r}")
+        if self.seed < 0:
+            raise ValueError(f"the seed must be a non-negative integer, got {self.seed}")
+        if self.max_errors < 1 or self.max_frames < 1:
+            raise ValueError("the stopping rule needs at least one frame error and one frame")
+        if self.chunk < 1:
+            raise ValueError(f"chunks need at least one frame, got {self.chunk}")
+
+    def check_value(self, value: float) -> float:
+        """The channel point as the run keys it (rounded to 12 digits), or ValueError."""
+        if self.channel == "exact":
+            if value != int(value) or not 0 <= value <= self.n:
+                raise ValueError(f"error counts must be integers in 0..n = 0..{self.n}, got {value}")
+            return int(value)
+        if not math.isfinite(value):
+            raise ValueError(f"channel points must be finite numbers, got {value}")
+        if self.channel == "qsc" and not 0 <= value <= 1:
+            raise ValueError(f"symbol error probabilities lie in 0..1, got {value}")
+        return float(f"{value:.12g}")  # 0.25 + 3·0.05 keys as 0.4
+
+
+class Counts(NamedTuple):
+    """What a chunk, and then a point, adds up."""
+
+    frames: int = 0
+    list_errors: int = 0  #: frames whose sent message is not in the list
+    list_multi: int = 0  #: frames whose list held more than one candidate
+    list_symbols: int = 0  #: wrong message symbols delivered by the list decoder
+    list_bits: int = 0
+    classical_errors: int = 0
+    classical_symbols: int = 0
+    classical_bits: int = 0
+
+    def __add__(self, other: object) -> Counts:
+        assert isinstance(other, Counts)
+        return Counts(*(a + b for a, b in zip(self, other)))
+
+
+def chunk_sizes(run: Run) -> Iterator[int]:
+    """The frames of chunk 0, 1, ...: doubling from FIRST_CHUNK up to run.chunk, the last one
+    cut to the frame budget.
+
+    >>> list(chunk_sizes(Run(31, 11, "qsc", max_frames=3000, chunk=1024)))
+    [256, 512, 1024, 1024, 184]
+    """
+    done, size = 0, min(FIRST_CHUNK, run.chunk)
+    while done < run.max_frames:
+        step = min(size, run.max_frames - done)
+        yield step
+        done += step
+        size = min(2 * size, run.chunk)
+
+
+def _point_key(run: Run, value: float) -> int:
+    digest = hashlib.blake2b(f"{run.channel}|{value!r}".encode(), digest_size=8).digest()
+    return int.from_bytes(digest, "little")
+
+
+def chunk_rng(run: Run, value: float, chunk: int) -> np.random.Generator:
+    """Chunk `chunk`'s own stream at this point: the same on every machine."""
+    seq = np.random.SeedSequence(entropy=(run.seed, _point_key(run, value)), spawn_key=(chunk,))
+    return np.random.Generator(np.random.PCG64(seq))
+
+
+def bit_error_probability(run: Run, ebn0_db: float) -> float:
+    """pb = Q(√(2·R·Eb/N0)) = erfc(√(R·Eb/N0))/2 with R = k/n."""
+    return 0.5 * math.erfc(math.sqrt(run.k / run.n * 10 ** (ebn0_db / 10)))
+
+
+@functools.lru_cache(maxsize=64)
+def _awgn_patterns(pb: float) -> tuple[float, np.ndarray]:
+    """(symbol error probability, CDF over the error patterns 1..255 given an error)."""
+    weight = np.bitwise_count(np.arange(256, dtype=np.uint8)).astype(float)
+    prob = pb**weight * (1 - pb) ** (8 - weight)
+    ps = 1 - (1 - pb) ** 8
+    cdf = np.cumsum(prob[1:])
+    return ps, cdf / cdf[-1]
+
+
+def symbol_error_probability(run: Run, value: float) -> float:
+    """The chance that one symbol is in error at this channel point (exact: t/n)."""
+    if run.channel == "qsc":
+        return value
+    if run.channel == "awgn":
+        return _awgn_patterns(bit_error_probability(run, value))[0]
+    return value / run.n
+
+
+def _bernoulli_positions(rng: np.random.Generator, p: float, total: int) -> np.ndarray:
+    """The indices below `total` of a Bernoulli(p) process, from geometric gaps: the cost
+    follows the number of errors, not the number of symbols."""
+    if p <= 0:
+        return np.empty(0, dtype=np.int64)
+    if p >= 1:
+        return np.arange(total, dtype=np.int64)
+    parts, last = [], -1
+    while last < total:
+        left = total - 1 - last
+        draw = int(left * p + 6 * math.sqrt(left * p) + 16)
+        pos = last + np.cumsum(rng.geometric(p, draw))
+        parts.append(pos)
+        last = int(pos[-1])
+    out = np.concatenate(parts)
+    return out[: np.searchsorted(out, total)]
+
+
+def frames(
+    code: Any, run: Run, value: float, count: int, rng: np.random.Generator
+) -> tuple[np.ndarray, np.ndarray]:
+    """(messages (count, k), received words (count, n)) at this channel point."""
+    n, k = run.n, run.k
+    msgs = rng.integers(0, 256, (count, k), dtype=np.uint8)
+    received = np.ascontiguousarray(code.encode(msgs), dtype=np.uint8)
+    if run.channel == "exact":
+        t = int(value)
+        if t:
+            where = np.argpartition(rng.random((count, n)), t - 1, axis=1)[:, :t]
+            hits = rng.integers(1, 256, (count, t), dtype=np.uint8)
+            rows = np.arange(count)[:, None]
+            received[rows, where] ^= hits
+        return msgs, received
+    flat = received.reshape(-1)
+    if run.channel == "qsc":
+        pos = _bernoulli_positions(rng, value, flat.size)
+        hits = rng.integers(1, 256, pos.size, dtype=np.uint8)
+    else:
+        ps, cdf = _awgn_patterns(bit_error_probability(run, value))
+        pos = _bernoulli_positions(rng, ps, flat.size)
+        hits = (1 + np.searchsorted(cdf, rng.random(pos.size), side="right")).clip(1, 255)
+    flat[pos] ^= hits.astype(np.uint8)
+    return msgs, received
+
+
+def _wrong(delivered: np.ndarray, msgs: np.ndarray) -> tuple[int, int]:
+    diff = delivered ^ msgs
+    return int(np.count_nonzero(diff)), int(np.bitwise_count(diff).sum(dtype=np.int64))
+
+
+def count(
+    code: Any,
+    msgs: np.ndarray,
+    received: np.ndarray,
+    lists: Sequence[np.ndarray],
+    classical: tuple[np.ndarray, np.ndarray],
+) -> Counts:
+    """Tally one chunk from both decoders' answers, vectorised over its frames."""
+    m, k = msgs.shape
+    sizes = np.fromiter(map(len, lists), dtype=np.intp, count=m)
+    cands = np.concatenate(lists) if sizes.any() else np.empty((0, k), dtype=np.uint8)
+    owner = np.repeat(np.arange(m), sizes)
+    hit = (cands == msgs[owner]).all(axis=1)
+    found = np.zeros(m, dtype=bool)
+    found[owner[hit]] = True
+
+    delivered = received[:, received.shape[1] - k :].copy()
+    delivered[found] = msgs[found]
+    other = ~found[owner]  # candidates of frames whose sent message is not in the list
+    if other.any():
+        rows, picks = owner[other], cands[other]
+        dist = np.count_nonzero(code.encode(picks) != received[rows], axis=1)
+        order = np.lexsort((np.arange(rows.size), dist, rows))
+        first = order[np.r_[True, rows[order][1:] != rows[order][:-1]]]
+        delivered[rows[first]] = picks[first]
+    list_symbols, list_bits = _wrong(delivered, msgs)
+
+    cmsgs, ok = classical
+    cwrong = ~np.asarray(ok, dtype=bool) | (cmsgs != msgs).any(axis=1)
+    classical_symbols, classical_bits = _wrong(np.asarray(cmsgs, dtype=np.uint8), msgs)
+    return Counts(
+        frames=m,
+        list_errors=int(m - found.sum()),
+        list_multi=int((sizes > 1).sum()),
+        list_symbols=list_symbols,
+        list_bits=list_bits,
+        classical_errors=int(cwrong.sum()),
+        classical_symbols=classical_symbols,
+        classical_bits=classical_bits,
+    )
+
+
+@functools.lru_cache(maxsize=8)
+def _code(n: int, k: int) -> Any:
+    # The batch decoder, looked up when first needed: rsl's __init__ may import this module.
+    return importlib.import_module("rsl").ReedSolomon(n, k)
+
+
+def chunk_counts(run: Run, value: float, chunk: int, size: int, threads: int | None = 1) -> Counts:
+    """Chunk `chunk` (of `size` frames) at one channel point, decoded both ways. A pure
+    function of its arguments: the unit of work for threads and for Dask workers alike."""
+    code = _code(run.n, run.k)
+    msgs, received = frames(code, run, value, size, chunk_rng(run, value, chunk))
+    lists = code.decode(received, run.t_target, threads=threads)
+    classical = code.decode_classical(received, threads=threads)
+    return count(code, msgs, received, lists, classical)
+
+
+# A source of chunk results in chunk order: (run, value, sizes) -> iterator of Counts.
+ChunkSource = Callable[[Run, float, Sequence[int]], Iterator[Counts]]
+
+
+def local_chunks(threads: int | None = None) -> ChunkSource:
+    """Chunks one after the other in this process, each decoded on `threads` threads
+    (None: every core)."""
+
+    def source(run: Run, value: float, sizes: Sequence[int]) -> Iterator[Counts]:
+        for c, size in enumerate(sizes):
+            yield chunk_counts(run, value, c, size, threads)
+
+    return source
+
+
+def dask_chunks(client: Any, ahead: int | None = None) -> ChunkSource:
+    """Chunks as tasks on a Dask cluster, `ahead` in flight (default: twice the workers'
+    threads), results taken in chunk order; the ones still running when a point stops are
+    cancelled. Each task decodes on one thread: the workers' threads are the parallelism."""
+
+    def source(run: Run, value: float, sizes: Sequence[int]) -> Iterator[Counts]:
+        depth = ahead or max(2, 2 * sum(client.nthreads().values()))
+        pending: dict[int, Any] = {}
+        try:
+            for c in range(len(sizes)):
+                for d in range(c, min(c + depth, len(sizes))):
+                    if d not in pending:
+                        pending[d] = client.submit(
+                            chunk_counts, run, value, d, sizes[d], 1, pure=False
+                        )
+                yield Counts(*pending.pop(c).result())
+        finally:
+            client.cancel(list(pending.values()))
+
+    return source
+
+
+@dataclass
+class Point:
+    """One channel point's counts and what follows from them."""
+
+    value: float
+    frames: int
+    list_errors: int
+    list_multi: int
+    list_symbols: int
+    list_bits: int
+    classical_errors: int
+    classical_symbols: int
+    classical_bits: int
+    seconds: float
+
+    @classmethod
+    def of(cls, value: float, counts: Counts, seconds: float) -> Point:
+        return cls(value, *counts, seconds=seconds)
+
+    @classmethod
+    def from_record(cls, record: dict[str, Any]) -> Point:
+        counts = Counts(*(int(record[name]) for name in Counts._fields))
+        return cls.of(float(record["value"]), counts, float(record["seconds"]))
+
+    def counts(self) -> Counts:
+        return Counts(*(getattr(self, name) for name in Counts._fields))
+
+    def record(self, run: Run) -> dict[str, Any]:
+        """The point as one flat record: run settings, raw counts, then derived figures."""
+        out: dict[str, Any] = {**asdict(run), **asdict(self)}
+        for who in ("list", "classical"):
+            fer, lo, hi = fer_interval(getattr(self, f"{who}_errors"), self.frames)
+            out |= {f"{who}_fer": fer, f"{who}_fer_low": lo, f"{who}_fer_high": hi}
+            out[f"{who}_ser"] = getattr(self, f"{who}_symbols") / (self.frames * run.k)
+            out[f"{who}_ber"] = getattr(self, f"{who}_bits") / (self.frames * run.k * 8)
+        tail_c, tail_l = tails(run, self.value)
+        out |= {"tail_classical": tail_c, "tail_list": tail_l}
+        out["mbps"] = self.frames * run.k * 8 / self.seconds / 1e6 if self.seconds > 0 else 0.0
+        return out
+
+
+def fer_interval(errors: int, frames: int, level: float = 0.95) -> tuple[float, float, float]:
+    """(FER, low, high): the Clopper–Pearson interval of the frame error rate.
+
+    >>> [round(x, 4) for x in fer_interval(10, 100)]
+    [0.1, 0.049, 0.1762]
+    """
+    from scipy.stats import binomtest
+
+    ci = binomtest(errors, frames).proportion_ci(level, method="exact")
+    return errors / frames, float(ci.low), float(ci.high)
+
+
+def list_radius_or_none(run: Run) -> int | None:
+    """The list decoder's radius, or None when its list path never runs for the code."""
+    code = _code(run.n, run.k)
+    return int(code.list_radius) if code.list_decodable else None
+
+
+def tails(run: Run, value: float) -> tuple[float, float | None]:
+    """P(more than ⌊(n − k)/2⌋ symbol errors) and P(more than the list radius) in a frame:
+    the FER a decoder reaching exactly that radius would have (None: no list path)."""
+    from scipy.stats import binom
+
+    t0, tl = (run.n - run.k) // 2, list_radius_or_none(run)
+    if run.channel == "exact":
+        return float(value > t0), None if tl is None else float(value > tl)
+    ps = symbol_error_probability(run, value)
+    return float(binom.sf(t0, run.n, ps)), None if tl is None else float(binom.sf(tl, run.n, ps))
+
+
+def run_point(
+    run: Run,
+    value: float,
+    source: ChunkSource | None = None,
+    progress: Callable[[Counts], None] | None = None,
+) -> Point:
+    """Decode chunks of frames at one channel point until the stopping rule holds."""
+    import time
+
+    value = run.check_value(value)
+    source = source or local_chunks()
+    start = time.perf_counter()
+    total = Counts()
+    chunks = source(run, value, list(chunk_sizes(run)))
+    try:
+        for part in chunks:
+            total += part
+            if progress is not None:
+                progress(total)
+            if total.list_errors >= run.max_errors:
+                break
+    finally:
+        close = getattr(chunks, "close", None)
+        if close is not None:
+            close()
+    return Point.of(value, total, time.perf_counter() - start)
