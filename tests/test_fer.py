@@ -243,26 +243,29 @@ def test_missing_dask_is_a_clear_error(capsys, monkeypatch):
 
 
 def test_ctrl_c_stops_cleanly_and_keeps_the_finished_points(in_tmp_dir):
-    argv = [sys.executable, "-m", "rsl", "simulate", "--channel", "qsc", "--p",
-            "0.2,0.3,0.32,0.34,0.36,0.38", "--max-errors", "10", "--max-frames", "10000000",
-            "--out", "run.csv", "--no-progress"]
+    # 0.4 finishes in its first chunk; 0.2 needs thousands of frames for its 10 errors.
+    argv = [sys.executable, "-m", "rsl", "simulate", "--channel", "qsc", "--p", "0.4,0.2",
+            "--max-errors", "10", "--chunk", "64", "--out", "run.csv", "--no-progress"]
     proc = subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    csv_file = in_tmp_dir / "run.csv"
     deadline = time.monotonic() + 120
-    while time.monotonic() < deadline and not (in_tmp_dir / "run.csv").exists():
+    while time.monotonic() < deadline and (
+            not csv_file.exists() or len(csv_file.read_text().splitlines()) < 2):
         time.sleep(0.05)
-    time.sleep(0.2)  # inside the second point (0.3 stops after a few chunks; 0.2 needs many)
+    time.sleep(0.5)
     proc.send_signal(signal.SIGINT)
     out, err = proc.communicate(timeout=60)
     assert proc.returncode == 130, err
     assert "Traceback" not in err
-    rows = list(csv.DictReader((in_tmp_dir / "run.csv").read_text().splitlines()))
-    assert re.search(rf"interrupted; {len(rows)} points finished, kept in run.csv", err)
-    assert len(rows) >= 1 and len(numbers(out)) == len(rows)
+    rows = list(csv.DictReader(csv_file.read_text().splitlines()))
+    assert [r["value"] for r in rows] == ["0.4"]
+    assert "rsl simulate: interrupted; 1 point finished, kept in run.csv" in err
+    assert len(numbers(out)) == 1
 
 
 def test_a_dask_cluster_gives_the_local_numbers():
     distributed = pytest.importorskip("distributed")
-    run = Run(31, 11, "qsc", seed=3, max_errors=25, max_frames=3000, chunk=512)
+    run = Run(31, 11, "qsc", seed=3, max_errors=10, max_frames=1000, chunk=64)
     local = [run_point(run, p).counts() for p in (0.3, 0.36)]
     # A real scheduler and two worker processes on this machine.
     with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,

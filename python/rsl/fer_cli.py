@@ -8,9 +8,13 @@ between or inside points: the finished points stay printed, in --out and in the 
 from __future__ import annotations
 
 import argparse
+import contextlib
 import math
 import re
+import signal
 import sys
+import threading
+from collections.abc import Iterator
 from contextlib import ExitStack
 from pathlib import Path
 from typing import Any, TextIO
@@ -165,13 +169,15 @@ def run_command(args: argparse.Namespace, out: TextIO) -> int:
                 if value in finished:
                     continue
                 point = _one_point(run, value, source, not args.no_progress)
-                points.append(point)
-                if points_file is not None:
-                    points_file.append(point)
-                print(table_line(run, point), file=out, flush=True)
+                with _ctrl_c_after():
+                    points.append(point)
+                    if points_file is not None:
+                        points_file.append(point)
+                    print(table_line(run, point), file=out, flush=True)
         except KeyboardInterrupt:
             kept = f", kept in {points_file.path}" if points_file is not None else ""
-            print(f"rsl simulate: interrupted; {len(points)} points finished{kept}",
+            done_text = "1 point" if len(points) == 1 else f"{len(points)} points"
+            print(f"rsl simulate: interrupted; {done_text} finished{kept}",
                   file=sys.stderr)
             status = 130
     if plot is not None and points:
@@ -180,6 +186,22 @@ def run_command(args: argparse.Namespace, out: TextIO) -> int:
         plot_fer(run, points, radius, plot)
         print(f"plot: {plot}", file=out)
     return status
+
+
+@contextlib.contextmanager
+def _ctrl_c_after() -> Iterator[None]:
+    """Hold Ctrl-C until the block ends, so a point is kept and printed whole or not at all."""
+    if threading.current_thread() is not threading.main_thread():
+        yield
+        return
+    caught: list[int] = []
+    previous = signal.signal(signal.SIGINT, lambda signum, frame: caught.append(signum))
+    try:
+        yield
+    finally:
+        signal.signal(signal.SIGINT, previous)
+        if caught and callable(previous):
+            previous(signal.SIGINT, None)
 
 
 def _one_point(run: Run, value: float, source: Any, progress: bool) -> Any:
