@@ -51,6 +51,7 @@ __all__ = [
     "Run",
     "chunk_counts",
     "chunk_sizes",
+    "corrupt",
     "frames",
     "run_point",
     "symbol_error_probability",
@@ -186,18 +187,23 @@ def frames(
     code: Any, run: Run, value: float, count: int, rng: np.random.Generator
 ) -> tuple[np.ndarray, np.ndarray]:
     """(messages (count, k), received words (count, n)) at this channel point."""
-    n, k = run.n, run.k
-    msgs = rng.integers(0, 256, (count, k), dtype=np.uint8)
-    received = np.ascontiguousarray(code.encode(msgs), dtype=np.uint8)
+    msgs = rng.integers(0, 256, (count, run.k), dtype=np.uint8)
+    received = np.array(code.encode(msgs), dtype=np.uint8)  # a copy: the channel writes in it
+    corrupt(run, value, received, rng)
+    return msgs, received
+
+
+def corrupt(run: Run, value: float, words: np.ndarray, rng: np.random.Generator) -> None:
+    """Send the words (a C-contiguous uint8 array (count, n)) through the channel, in place."""
+    count, n = words.shape
     if run.channel == "exact":
         t = int(value)
         if t:
             where = np.argpartition(rng.random((count, n)), t - 1, axis=1)[:, :t]
             hits = rng.integers(1, 256, (count, t), dtype=np.uint8)
-            rows = np.arange(count)[:, None]
-            received[rows, where] ^= hits
-        return msgs, received
-    flat = received.reshape(-1)
+            words[np.arange(count)[:, None], where] ^= hits
+        return
+    flat = words.reshape(-1)
     if run.channel == "qsc":
         pos = _bernoulli_positions(rng, value, flat.size)
         hits = rng.integers(1, 256, pos.size, dtype=np.uint8)
@@ -206,12 +212,13 @@ def frames(
         pos = _bernoulli_positions(rng, ps, flat.size)
         hits = (1 + np.searchsorted(cdf, rng.random(pos.size), side="right")).clip(1, 255)
     flat[pos] ^= hits.astype(np.uint8)
-    return msgs, received
 
 
 def _wrong(delivered: np.ndarray, msgs: np.ndarray) -> tuple[int, int]:
+    """Wrong symbols and bits of the delivered messages."""
     diff = delivered ^ msgs
-    return int(np.count_nonzero(diff)), int(np.bitwise_count(diff).sum(dtype=np.int64))
+    diff = diff[diff != 0]
+    return int(diff.size), int(np.bitwise_count(diff).sum(dtype=np.int64))
 
 
 def count(
@@ -221,36 +228,36 @@ def count(
     lists: Sequence[np.ndarray],
     classical: tuple[np.ndarray, np.ndarray],
 ) -> Counts:
-    """Tally one chunk from both decoders' answers, vectorised over its frames."""
+    """Tally one chunk from both decoders' answers, vectorised over its frames; only the
+    frames a decoder got wrong are looked at symbol by symbol."""
     m, k = msgs.shape
     sizes = np.fromiter(map(len, lists), dtype=np.intp, count=m)
     cands = np.concatenate(lists) if sizes.any() else np.empty((0, k), dtype=np.uint8)
     owner = np.repeat(np.arange(m), sizes)
-    hit = (cands == msgs[owner]).all(axis=1)
     found = np.zeros(m, dtype=bool)
-    found[owner[hit]] = True
+    found[owner[~(cands != msgs[owner]).any(axis=1)]] = True
 
-    delivered = received[:, received.shape[1] - k :].copy()
-    delivered[found] = msgs[found]
-    other = ~found[owner]  # candidates of frames whose sent message is not in the list
+    missed = np.flatnonzero(~found)
+    delivered = received[missed, received.shape[1] - k :]
+    other = ~found[owner]  # candidates of the frames whose sent message is not in the list
     if other.any():
         rows, picks = owner[other], cands[other]
         dist = np.count_nonzero(code.encode(picks) != received[rows], axis=1)
         order = np.lexsort((np.arange(rows.size), dist, rows))
         first = order[np.r_[True, rows[order][1:] != rows[order][:-1]]]
-        delivered[rows[first]] = picks[first]
-    list_symbols, list_bits = _wrong(delivered, msgs)
+        delivered[np.searchsorted(missed, rows[first])] = picks[first]
+    list_symbols, list_bits = _wrong(delivered, msgs[missed])
 
     cmsgs, ok = classical
-    cwrong = ~np.asarray(ok, dtype=bool) | (cmsgs != msgs).any(axis=1)
-    classical_symbols, classical_bits = _wrong(np.asarray(cmsgs, dtype=np.uint8), msgs)
+    cwrong = np.flatnonzero(~np.asarray(ok, dtype=bool) | (cmsgs != msgs).any(axis=1))
+    classical_symbols, classical_bits = _wrong(np.asarray(cmsgs)[cwrong], msgs[cwrong])
     return Counts(
         frames=m,
-        list_errors=int(m - found.sum()),
-        list_multi=int((sizes > 1).sum()),
+        list_errors=missed.size,
+        list_multi=int(np.count_nonzero(sizes > 1)),
         list_symbols=list_symbols,
         list_bits=list_bits,
-        classical_errors=int(cwrong.sum()),
+        classical_errors=cwrong.size,
         classical_symbols=classical_symbols,
         classical_bits=classical_bits,
     )

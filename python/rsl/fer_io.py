@@ -44,12 +44,13 @@ def header(run: Run, list_radius: int | None) -> list[str]:
 
 
 def table_head(run: Run, list_radius: int | None) -> list[str]:
+    """The two header lines of the table (widths as in table_line)."""
     t0 = (run.n - run.k) // 2
     tl = "-" if list_radius is None else str(list_radius)
-    dec = "    FE       FER    95% interval          SER       BER"
+    dec = f" {'FE':>6} {'FER':>9} {'95% interval':^20} {'SER':>9} {'BER':>9}"
     return [
-        f"{'':>8} {'':>9} | {'list decoder':<57} {'':>6} | {'classical decoder':<57} | "
-        f"{'analytic':<19} |",
+        " " * 19 + "|" + " list decoder".ljust(67) + "|" + " classical decoder".ljust(59)
+        + "|" + " analytic".ljust(21) + "|",
         f"{NAMES[run.channel]:>8} {'frames':>9} |{dec} {'>1 cand':>7} |{dec} | "
         f"{'P(>' + str(t0) + ')':>9} {'P(>' + tl + ')':>9} | {'Mb/s':>7} {'elapsed':>8}",
     ]
