@@ -34,7 +34,7 @@ def measure(frames_a_chunk=FRAMES, repeats=REPEATS):
     run = Run(N, K, "qsc", chunk=frames_a_chunk)
     code = rsl.ReedSolomon(N, K)
     chunk_counts(run, P, 0, 256, 1)  # warm up: code tables, imports
-    msgs, received = frames(code, run, P, frames_a_chunk, chunk_rng(run, P, 0))
+    msgs, received, _ = frames(code, run, P, frames_a_chunk, chunk_rng(run, P, 0))
     codewords = code.encode(msgs)
 
     def python_frames():

@@ -43,7 +43,8 @@ def errors_of(code, msgs, received):
 def test_channels_put_the_errors_they_promise(n, k, channel, value):
     run = Run(n, k, channel, seed=5)
     code = rsl.ReedSolomon(n, k)
-    msgs, received = frames(code, run, value, 4000, chunk_rng(run, value, 0))
+    msgs, received, erased = frames(code, run, value, 4000, chunk_rng(run, value, 0))
+    assert erased is None
     e = errors_of(code, msgs, received)
     per_frame = np.count_nonzero(e, axis=1)
     if channel == "exact":
@@ -62,6 +63,24 @@ def test_channels_put_the_errors_they_promise(n, k, channel, value):
     else:
         bits = int(np.bitwise_count(e).sum())
         assert abs(bits - trials * 8 * pb) < 5 * math.sqrt(trials * 8 * pb)
+
+
+def test_awgn_erasures_mark_the_symbols_with_an_unreliable_bit():
+    run = Run(63, 31, "awgn", seed=6, erasure_threshold=0.2)
+    code = rsl.ReedSolomon(63, 31)
+    msgs, received, erased = frames(code, run, 6.0, 4000, chunk_rng(run, 6.0, 0))
+    e = errors_of(code, msgs, received)
+    sigma = 1 / math.sqrt(2 * 31 / 63 * 10 ** 0.6)
+    unreliable = norm.cdf(0.2, 1, sigma) - norm.cdf(-0.2, 1, sigma)  # |y| < τ, sent +1
+    flip, keep_sure = norm.cdf(0, 1, sigma), norm.sf(0.2, 1, sigma)
+    trials = e.size
+    for observed, p in [
+        (erased.sum(), 1 - (1 - unreliable) ** 8),
+        (np.count_nonzero(e), 1 - (1 - flip) ** 8),  # the hard decisions are as without τ
+        # wrong with every bit reliable: all reliable, less all reliable and right
+        (np.count_nonzero(e[~erased]), (1 - unreliable) ** 8 - keep_sure**8),
+    ]:
+        assert abs(observed - trials * p) < 5 * math.sqrt(trials * p * (1 - p)), (observed, p)
 
 
 def test_count_takes_the_sent_message_else_the_nearest_candidate_else_the_received_part():
@@ -134,6 +153,17 @@ def test_measured_fer_matches_the_binomial_tails_beyond_each_radius():
     assert rec["list_fer"] < rec["classical_fer"]
 
 
+def test_erasures_take_the_classical_decoder_to_its_errors_and_erasures_tail():
+    run = Run(31, 11, "awgn", seed=12, max_errors=10**9, max_frames=1200, erasure_threshold=0.1)
+    rec = run_point(run, 6.0).record(run)
+    hard = Run(31, 11, "awgn").check_value(6.0)
+    errors_only = binom.sf(10, 31, 1 - (1 - norm.sf(math.sqrt(2 * 11 / 31 * 10 ** 0.6))) ** 8)
+    assert rec["classical_fer_low"] <= rec["tail_classical"] <= rec["classical_fer_high"]
+    assert rec["classical_fer_high"] < errors_only
+    assert rec["tail_list"] == pytest.approx(binom.sf(12, 31, 1 - (1 - norm.sf(
+        math.sqrt(2 * 11 / 31 * 10 ** (hard / 10)))) ** 8))
+
+
 @pytest.mark.parametrize(
     "value, message",
     [(1.5, r"symbol error probabilities lie in 0\.\.1"), (math.nan, "must be finite")],
@@ -147,7 +177,8 @@ def test_bad_channel_points(value, message):
     "kwargs, message",
     [({"channel": "bsc"}, "channel must be one of exact, qsc, awgn, got 'bsc'"),
      ({"channel": "qsc", "seed": -1}, "the seed must be a non-negative integer"),
-     ({"channel": "qsc", "max_errors": 0}, "the stopping rule needs at least one")],
+     ({"channel": "qsc", "max_errors": 0}, "the stopping rule needs at least one"),
+     ({"channel": "qsc", "erasure_threshold": 0.1}, "erasures come from the awgn channel")],
 )
 def test_bad_runs(kwargs, message):
     with pytest.raises(ValueError, match=message):

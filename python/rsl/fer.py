@@ -15,6 +15,9 @@ The channels put symbol errors on the codeword:
   carries Ec = (k/n)·Eb, so a bit flips with pb = Q(√(2·Ec/N0)) and a symbol is in error when
   any of its 8 bits is. The flips are drawn per symbol from their exact distribution (one of
   the 255 non-zero 8-bit patterns, weighted pb^w·(1 − pb)^(8 − w)), not from Gaussian samples.
+  With an erasure threshold τ, a symbol is also erased when some bit's received amplitude
+  |y| (signal ±1) is below τ, drawn the same way from the joint distribution of pattern and
+  erasure; the classical decoder gets the erasures, the list decoder the hard decisions alone.
 
 Symbol and bit error rates after decoding compare the delivered message with the sent one.
 The classical decoder delivers its decoded message, or the received message part when it
@@ -73,6 +76,7 @@ class Run:
     max_frames: int = 1_000_000  #: ... or after this many frames
     chunk: int = 8192  #: the largest chunk, in frames
     t_target: int = -1  #: passed to decode
+    erasure_threshold: float = 0.0  #: awgn: erase a symbol when a bit's |y| is below this
 
     def __post_init__(self) -> None:
         check_code(self.n, self.k)
@@ -84,6 +88,8 @@ class Run:
             raise ValueError("the stopping rule needs at least one frame error and one frame")
         if self.chunk < 1:
             raise ValueError(f"chunks need at least one frame, got {self.chunk}")
+        if self.erasure_threshold and (self.channel != "awgn" or not self.erasure_threshold > 0):
+            raise ValueError("erasures come from the awgn channel with a threshold above 0")
 
     def check_value(self, value: float) -> float:
         """The channel point as the run keys it (rounded to 12 digits), or ValueError."""
@@ -146,23 +152,38 @@ def bit_error_probability(run: Run, ebn0_db: float) -> float:
     return 0.5 * math.erfc(math.sqrt(run.k / run.n * 10 ** (ebn0_db / 10)))
 
 
+def _q(x: float) -> float:
+    """Q(x) = P(N(0, 1) > x)."""
+    return 0.5 * math.erfc(x / math.sqrt(2))
+
+
 @functools.lru_cache(maxsize=64)
-def _awgn_patterns(pb: float) -> tuple[float, np.ndarray]:
-    """(symbol error probability, CDF over the error patterns 1..255 given an error)."""
-    weight = np.bitwise_count(np.arange(256, dtype=np.uint8)).astype(float)
-    prob = pb**weight * (1 - pb) ** (8 - weight)
-    ps = 1 - (1 - pb) ** 8
-    cdf = np.cumsum(prob[1:])
-    return ps, cdf / cdf[-1]
+def _awgn_symbol(run: Run, ebn0_db: float) -> np.ndarray:
+    """The probabilities of a symbol's 512 outcomes on the awgn channel: code e for the hard
+    decision's error pattern e (8 bits) with every bit reliable, 256 + e with the symbol erased
+    (some bit's |y| below the threshold; with amplitude 1, noise σ = 1/√(2·R·Eb/N0))."""
+    sigma = 1 / math.sqrt(2 * run.k / run.n * 10 ** (ebn0_db / 10))
+    tau = run.erasure_threshold
+    flip, flip_sure, keep_sure = _q(1 / sigma), _q((1 + tau) / sigma), 1 - _q((1 - tau) / sigma)
+    w = np.bitwise_count(np.arange(256, dtype=np.uint8)).astype(float)
+    pattern = flip**w * (1 - flip) ** (8 - w)
+    sure = flip_sure**w * keep_sure ** (8 - w)  # P(pattern, and no bit unreliable)
+    return np.concatenate([sure, np.maximum(pattern - sure, 0)])
+
+
+def symbol_outcomes(run: Run, value: float) -> tuple[float, float]:
+    """(P(a symbol is in error and not erased), P(a symbol is erased)) at a channel point."""
+    if run.channel == "awgn":
+        prob = _awgn_symbol(run, value)
+        return float(prob[1:256].sum()), float(prob[256:].sum())
+    return (value if run.channel == "qsc" else value / run.n), 0.0
 
 
 def symbol_error_probability(run: Run, value: float) -> float:
-    """The chance that one symbol is in error at this channel point (exact: t/n)."""
-    if run.channel == "qsc":
-        return value
+    """The chance that a symbol's hard decision is wrong at this channel point (exact: t/n)."""
     if run.channel == "awgn":
-        return _awgn_patterns(bit_error_probability(run, value))[0]
-    return value / run.n
+        return 1 - (1 - bit_error_probability(run, value)) ** 8
+    return symbol_outcomes(run, value)[0]
 
 
 def _bernoulli_positions(rng: np.random.Generator, p: float, total: int) -> np.ndarray:
@@ -185,16 +206,20 @@ def _bernoulli_positions(rng: np.random.Generator, p: float, total: int) -> np.n
 
 def frames(
     code: Any, run: Run, value: float, count: int, rng: np.random.Generator
-) -> tuple[np.ndarray, np.ndarray]:
-    """(messages (count, k), received words (count, n)) at this channel point."""
+) -> tuple[np.ndarray, np.ndarray, np.ndarray | None]:
+    """(messages (count, k), received words (count, n), erasure mask or None) at this
+    channel point."""
     msgs = rng.integers(0, 256, (count, run.k), dtype=np.uint8)
     received = np.array(code.encode(msgs), dtype=np.uint8)  # a copy: the channel writes in it
-    corrupt(run, value, received, rng)
-    return msgs, received
+    erased = corrupt(run, value, received, rng)
+    return msgs, received, erased
 
 
-def corrupt(run: Run, value: float, words: np.ndarray, rng: np.random.Generator) -> None:
-    """Send the words (a C-contiguous uint8 array (count, n)) through the channel, in place."""
+def corrupt(
+    run: Run, value: float, words: np.ndarray, rng: np.random.Generator
+) -> np.ndarray | None:
+    """Send the words (a C-contiguous uint8 array (count, n)) through the channel, in place;
+    returns the erasure mask when the run has an erasure threshold."""
     count, n = words.shape
     if run.channel == "exact":
         t = int(value)
@@ -202,16 +227,23 @@ def corrupt(run: Run, value: float, words: np.ndarray, rng: np.random.Generator)
             where = np.argpartition(rng.random((count, n)), t - 1, axis=1)[:, :t]
             hits = rng.integers(1, 256, (count, t), dtype=np.uint8)
             words[np.arange(count)[:, None], where] ^= hits
-        return
+        return None
     flat = words.reshape(-1)
     if run.channel == "qsc":
         pos = _bernoulli_positions(rng, value, flat.size)
-        hits = rng.integers(1, 256, pos.size, dtype=np.uint8)
-    else:
-        ps, cdf = _awgn_patterns(bit_error_probability(run, value))
-        pos = _bernoulli_positions(rng, ps, flat.size)
-        hits = (1 + np.searchsorted(cdf, rng.random(pos.size), side="right")).clip(1, 255)
-    flat[pos] ^= hits.astype(np.uint8)
+        flat[pos] ^= rng.integers(1, 256, pos.size, dtype=np.uint8)
+        return None
+    # awgn: the symbols with some outcome other than "right and reliable", then which one.
+    prob = _awgn_symbol(run, value)
+    pos = _bernoulli_positions(rng, 1 - float(prob[0]), flat.size)
+    cdf = np.cumsum(prob[1:])
+    codes = 1 + np.searchsorted(cdf / cdf[-1], rng.random(pos.size), side="right").clip(0, 510)
+    flat[pos] ^= (codes & 0xFF).astype(np.uint8)
+    if not run.erasure_threshold:
+        return None
+    erased = np.zeros(flat.size, dtype=bool)
+    erased[pos[codes >= 256]] = True
+    return erased.reshape(count, n)
 
 
 def _wrong(delivered: np.ndarray, msgs: np.ndarray) -> tuple[int, int]:
@@ -273,9 +305,9 @@ def chunk_counts(run: Run, value: float, chunk: int, size: int, threads: int | N
     """Chunk `chunk` (of `size` frames) at one channel point, decoded both ways. A pure
     function of its arguments: the unit of work for threads and for Dask workers alike."""
     code = _code(run.n, run.k)
-    msgs, received = frames(code, run, value, size, chunk_rng(run, value, chunk))
-    lists = code.decode(received, run.t_target, threads=threads)
-    classical = code.decode_classical(received, threads=threads)
+    msgs, received, erased = frames(code, run, value, size, chunk_rng(run, value, chunk))
+    lists = code.decode(received, run.t_target, threads=threads)  # hard decisions alone
+    classical = code.decode_classical(received, erasures=erased, threads=threads)
     return count(code, msgs, received, lists, classical)
 
 
@@ -376,15 +408,23 @@ def list_radius_or_none(run: Run) -> int | None:
 
 
 def tails(run: Run, value: float) -> tuple[float, float | None]:
-    """P(more than ⌊(n − k)/2⌋ symbol errors) and P(more than the list radius) in a frame:
-    the FER a decoder reaching exactly that radius would have (None: no list path)."""
+    """The FER of a decoder that reaches exactly its radius: P(more than ⌊(n − k)/2⌋ symbol
+    errors) in a frame — with erasures, P(2·errors + erasures > n − k) — and P(more than the
+    list radius) errors in the hard decisions (None: no list path for the code)."""
     from scipy.stats import binom
 
-    t0, tl = (run.n - run.k) // 2, list_radius_or_none(run)
+    n, t0, tl = run.n, (run.n - run.k) // 2, list_radius_or_none(run)
     if run.channel == "exact":
         return float(value > t0), None if tl is None else float(value > tl)
     ps = symbol_error_probability(run, value)
-    return float(binom.sf(t0, run.n, ps)), None if tl is None else float(binom.sf(tl, run.n, ps))
+    beyond_list = None if tl is None else float(binom.sf(tl, n, ps))
+    if not run.erasure_threshold:
+        return float(binom.sf(t0, n, ps)), beyond_list
+    wrong, erased = symbol_outcomes(run, value)
+    f = np.arange(n - run.k + 1)  # erasures the decoder can take; more always fail
+    wrong_given = wrong / (1 - erased) if erased < 1 else 0.0
+    fine = binom.pmf(f, n, erased) * binom.cdf((n - run.k - f) // 2, n - f, wrong_given)
+    return float(max(0.0, 1 - fine.sum())), beyond_list
 
 
 def run_point(

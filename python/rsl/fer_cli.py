@@ -82,6 +82,9 @@ def add_arguments(sim: argparse.ArgumentParser) -> None:
                    help="qsc symbol error probabilities: P1,P2,... or START:STOP:STEP")
     g.add_argument("--ebn0", type=parse_points, metavar="LIST",
                    help="awgn Eb/N0 values in dB: E1,E2,... or START:STOP:STEP")
+    g.add_argument("--erasure-threshold", type=float, default=0.0, metavar="TAU",
+                   help="awgn: erase a symbol for the classical decoder when a bit's |y| < TAU "
+                   "(signal amplitude 1; default 0: no erasures)")
     g.add_argument("--max-errors", type=_positive, default=100, metavar="N",
                    help="stop a point after N list-decoder frame errors (default 100)")
     g.add_argument("--max-frames", type=_positive, default=1_000_000, metavar="N",
@@ -111,7 +114,8 @@ def _run_and_points(args: argparse.Namespace) -> tuple[Run, list[float]]:
     for name, flag in (("qsc", "--p"), ("awgn", "--ebn0")):
         if given[name] is not None and channel != name:
             raise ValueError(f"{flag} is for --channel {name}, not {channel}")
-    run = Run(args.n, args.k, channel, args.seed, args.max_errors, args.max_frames, args.chunk)
+    run = Run(args.n, args.k, channel, args.seed, args.max_errors, args.max_frames, args.chunk,
+              erasure_threshold=args.erasure_threshold)
     if channel == "exact":
         values: list[float] = list(args.errors) if args.errors is not None else list(
             range(max(0, (args.n - args.k) // 2 - 2), min(args.n, (args.n - args.k) // 2 + 5) + 1)

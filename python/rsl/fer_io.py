@@ -36,11 +36,16 @@ def header(run: Run, list_radius: int | None) -> list[str]:
                  "(decode is classical decoding here, so both decoders' columns agree)")
     else:
         radii = f"classical radius {t0}, list radius {list_radius}"
-    return [
+    lines = [
         f"RS({run.n}, {run.k}) over GF(2^8), {CHANNEL_TEXT[run.channel]}: {radii}",
         f"each point stops at {run.max_errors} list-decoder frame errors or {run.max_frames} "
         f"frames; seed {run.seed}, chunks of up to {run.chunk} frames",
     ]
+    if run.erasure_threshold:
+        lines.append(f"erasures: a symbol with a bit's |y| < {run.erasure_threshold:g} is erased "
+                     "for the classical decoder (errors-and-erasures tail: P(2e + f > n - k)); "
+                     "the list decoder decodes the hard decisions")
+    return lines
 
 
 def table_head(run: Run, list_radius: int | None) -> list[str]:
