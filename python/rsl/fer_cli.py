@@ -210,13 +210,15 @@ def _ctrl_c_after() -> Iterator[None]:
 
 def _one_point(run: Run, value: float, source: Any, progress: bool) -> Any:
     label = f"{value:g}" if run.channel != "exact" else f"t={value}"
-    # disable=None: the bar shows only on a terminal, never in a log or a pipe.
-    with tqdm(total=run.max_frames, unit="frame", desc=label, leave=False,
+    # The bar fills with frame errors, the usual end of a point; disable=None: it shows only
+    # on a terminal, never in a log or a pipe.
+    with tqdm(total=run.max_errors, unit="FE", desc=label, leave=False,
               disable=None if progress else True) as bar:
 
         def update(total: Counts) -> None:
-            bar.update(total.frames - bar.n)
-            bar.set_postfix(FE=total.list_errors, FER=f"{total.list_errors / total.frames:.2e}",
-                            refresh=False)
+            bar.update(min(total.list_errors, run.max_errors) - bar.n)
+            bar.set_postfix(frames=total.frames,
+                            FER=f"{total.list_errors / total.frames:.2e}", refresh=False)
+            bar.refresh()
 
         return run_point(run, value, source, update)
