@@ -236,6 +236,8 @@ def corrupt(
     # awgn: the symbols with some outcome other than "right and reliable", then which one.
     prob = _awgn_symbol(run, value)
     pos = _bernoulli_positions(rng, 1 - float(prob[0]), flat.size)
+    if not pos.size:  # also where the channel is clean to the last bit: no CDF to draw from
+        return np.zeros_like(words, dtype=bool) if run.erasure_threshold else None
     cdf = np.cumsum(prob[1:])
     codes = 1 + np.searchsorted(cdf / cdf[-1], rng.random(pos.size), side="right").clip(0, 510)
     flat[pos] ^= (codes & 0xFF).astype(np.uint8)
