@@ -15,7 +15,7 @@ import time
 import numpy as np
 
 import rsl
-from rsl.fer import Run, chunk_counts, chunk_rng, count, frames
+from rsl.fer import Run, chunk_counts, chunk_rng, corrupt, count, frames, random_messages
 
 N, K, P, FRAMES, REPEATS = 255, 223, 0.06, 4096, 5
 
@@ -39,7 +39,7 @@ def measure(frames_a_chunk=FRAMES, repeats=REPEATS):
 
     def python_frames():
         rng = chunk_rng(run, P, 0)
-        rng.integers(0, 256, (frames_a_chunk, K), dtype=np.uint8)
+        random_messages(rng, frames_a_chunk, K)
         corrupt(run, P, np.array(codewords), rng)
 
     # One thread each: CPU time of this thread, which a busy machine disturbs least.

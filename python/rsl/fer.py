@@ -56,6 +56,7 @@ __all__ = [
     "chunk_sizes",
     "corrupt",
     "frames",
+    "random_messages",
     "run_point",
     "symbol_error_probability",
 ]
@@ -204,12 +205,19 @@ def _bernoulli_positions(rng: np.random.Generator, p: float, total: int) -> np.n
     return out[: np.searchsorted(out, total)]
 
 
+def random_messages(rng: np.random.Generator, count: int, k: int) -> np.ndarray:
+    """count uniform messages of k bytes, straight from the bit generator, 8 bytes a draw
+    (read little-endian on every machine): a quarter of the cost of Generator.integers."""
+    raw = rng.bit_generator.random_raw((count * k + 7) // 8).astype("<u8", copy=False)
+    return raw.view(np.uint8)[: count * k].reshape(count, k)
+
+
 def frames(
     code: Any, run: Run, value: float, count: int, rng: np.random.Generator
 ) -> tuple[np.ndarray, np.ndarray, np.ndarray | None]:
     """(messages (count, k), received words (count, n), erasure mask or None) at this
     channel point."""
-    msgs = rng.integers(0, 256, (count, run.k), dtype=np.uint8)
+    msgs = random_messages(rng, count, run.k)
     received = np.array(code.encode(msgs), dtype=np.uint8)  # a copy: the channel writes in it
     erased = corrupt(run, value, received, rng)
     return msgs, received, erased
