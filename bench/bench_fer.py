@@ -15,7 +15,16 @@ import time
 import numpy as np
 
 import rsl
-from rsl.fer import Run, chunk_counts, chunk_rng, corrupt, count, frames, random_messages
+from rsl.fer import (
+    Run,
+    chunk_counts,
+    chunk_rng,
+    corrupt,
+    count,
+    frames,
+    local_chunks,
+    random_messages,
+)
 
 N, K, P, FRAMES, REPEATS = 255, 223, 0.06, 4096, 5
 
@@ -52,9 +61,13 @@ def measure(frames_a_chunk=FRAMES, repeats=REPEATS):
     overhead = t_frames + t_count
     decode = t_lists + t_classical
 
+    # The simulation as it runs: chunks in order from local_chunks (with two threads, the next
+    # chunk's frames are drawn while one decodes).
+    sizes = [frames_a_chunk] * 4
     whole = {}
     for threads in (1, 2):
-        whole[threads], _ = best(lambda: chunk_counts(run, P, 1, frames_a_chunk, threads), repeats)
+        whole[threads], _ = best(lambda: list(local_chunks(threads)(run, P, sizes)), repeats)
+        whole[threads] /= len(sizes)
     errors = np.count_nonzero(received ^ codewords, axis=1)
     us = 1e6 / frames_a_chunk
     return [

@@ -40,6 +40,7 @@ import hashlib
 import importlib
 import math
 from collections.abc import Callable, Iterator, Sequence
+from concurrent.futures import ThreadPoolExecutor
 from dataclasses import asdict, dataclass
 from typing import Any, NamedTuple
 
@@ -311,14 +312,27 @@ def _code(n: int, k: int) -> Any:
     return importlib.import_module("rsl").ReedSolomon(n, k)
 
 
-def chunk_counts(run: Run, value: float, chunk: int, size: int, threads: int | None = 1) -> Counts:
-    """Chunk `chunk` (of `size` frames) at one channel point, decoded both ways. A pure
-    function of its arguments: the unit of work for threads and for Dask workers alike."""
+Frames = tuple[np.ndarray, np.ndarray, np.ndarray | None]  # messages, received, erasures
+
+
+def chunk_frames(run: Run, value: float, chunk: int, size: int) -> Frames:
+    """The frames of chunk `chunk` (`size` of them) at one channel point."""
+    return frames(_code(run.n, run.k), run, value, size, chunk_rng(run, value, chunk))
+
+
+def decode_and_count(run: Run, sent: Frames, threads: int | None) -> Counts:
+    """Both decoders on the frames, tallied."""
     code = _code(run.n, run.k)
-    msgs, received, erased = frames(code, run, value, size, chunk_rng(run, value, chunk))
+    msgs, received, erased = sent
     lists = code.decode(received, run.t_target, threads=threads)  # hard decisions alone
     classical = code.decode_classical(received, erasures=erased, threads=threads)
     return count(code, msgs, received, lists, classical)
+
+
+def chunk_counts(run: Run, value: float, chunk: int, size: int, threads: int | None = 1) -> Counts:
+    """Chunk `chunk` (of `size` frames) at one channel point, decoded both ways. A pure
+    function of its arguments: the unit of work for threads and for Dask workers alike."""
+    return decode_and_count(run, chunk_frames(run, value, chunk, size), threads)
 
 
 # A source of chunk results in chunk order: (run, value, sizes) -> iterator of Counts.
@@ -327,11 +341,24 @@ ChunkSource = Callable[[Run, float, Sequence[int]], Iterator[Counts]]
 
 def local_chunks(threads: int | None = None) -> ChunkSource:
     """Chunks one after the other in this process, each decoded on `threads` threads
-    (None: every core)."""
+    (None: every core). With more than one thread, a helper thread draws the next chunk's
+    frames while this one decodes (the decoder releases the GIL), so that work leaves no
+    core idle; a point that stops wastes one chunk's frames, never a decode. The decode
+    stays on the calling thread, where Ctrl-C reaches it."""
 
     def source(run: Run, value: float, sizes: Sequence[int]) -> Iterator[Counts]:
-        for c, size in enumerate(sizes):
-            yield chunk_counts(run, value, c, size, threads)
+        if threads == 1:
+            for c, size in enumerate(sizes):
+                yield chunk_counts(run, value, c, size, threads)
+            return
+        with ThreadPoolExecutor(1, thread_name_prefix="rsl-frames") as helper:
+            ahead = helper.submit(chunk_frames, run, value, 0, sizes[0]) if sizes else None
+            for c in range(len(sizes)):
+                assert ahead is not None
+                sent = ahead.result()
+                if c + 1 < len(sizes):
+                    ahead = helper.submit(chunk_frames, run, value, c + 1, sizes[c + 1])
+                yield decode_and_count(run, sent, threads)
 
     return source
 
