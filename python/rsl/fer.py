@@ -182,7 +182,12 @@ def symbol_outcomes(run: Run, value: float) -> tuple[float, float]:
 
 
 def symbol_error_probability(run: Run, value: float) -> float:
-    """The chance that a symbol's hard decision is wrong at this channel point (exact: t/n)."""
+    """The chance that a symbol's hard decision is wrong at this channel point (exact: t/n).
+
+    >>> symbol_error_probability(Run(31, 11, "qsc"), 0.25)
+    0.25
+    >>> round(symbol_error_probability(Run(31, 11, "awgn"), 6.0), 4)  # 1 − (1 − pb)^8
+    0.3162"""
     if run.channel == "awgn":
         return 1 - (1 - bit_error_probability(run, value)) ** 8
     return symbol_outcomes(run, value)[0]
@@ -208,7 +213,10 @@ def _bernoulli_positions(rng: np.random.Generator, p: float, total: int) -> np.n
 
 def random_messages(rng: np.random.Generator, count: int, k: int) -> np.ndarray:
     """count uniform messages of k bytes, straight from the bit generator, 8 bytes a draw
-    (read little-endian on every machine): a quarter of the cost of Generator.integers."""
+    (read little-endian on every machine): a quarter of the cost of Generator.integers.
+
+    >>> random_messages(np.random.default_rng(0), 2, 3).shape
+    (2, 3)"""
     raw = rng.bit_generator.random_raw((count * k + 7) // 8).astype("<u8", copy=False)
     return raw.view(np.uint8)[: count * k].reshape(count, k)
 
@@ -217,7 +225,13 @@ def frames(
     code: Any, run: Run, value: float, count: int, rng: np.random.Generator
 ) -> tuple[np.ndarray, np.ndarray, np.ndarray | None]:
     """(messages (count, k), received words (count, n), erasure mask or None) at this
-    channel point."""
+    channel point.
+
+    >>> from rsl import ReedSolomon
+    >>> code = ReedSolomon(15, 5)
+    >>> msgs, received, erased = frames(code, Run(15, 5, "exact"), 2, 3, np.random.default_rng(0))
+    >>> np.count_nonzero(received != code.encode(msgs), axis=1).tolist(), erased
+    ([2, 2, 2], None)"""
     msgs = random_messages(rng, count, run.k)
     received = np.array(code.encode(msgs), dtype=np.uint8)  # a copy: the channel writes in it
     erased = corrupt(run, value, received, rng)
@@ -228,7 +242,12 @@ def corrupt(
     run: Run, value: float, words: np.ndarray, rng: np.random.Generator
 ) -> np.ndarray | None:
     """Send the words (a C-contiguous uint8 array (count, n)) through the channel, in place;
-    returns the erasure mask when the run has an erasure threshold."""
+    returns the erasure mask when the run has an erasure threshold.
+
+    >>> words = np.zeros((2, 15), dtype=np.uint8)
+    >>> corrupt(Run(15, 5, "exact"), 3, words, np.random.default_rng(0))
+    >>> np.count_nonzero(words, axis=1).tolist()
+    [3, 3]"""
     count, n = words.shape
     if run.channel == "exact":
         t = int(value)
@@ -331,7 +350,11 @@ def decode_and_count(run: Run, sent: Frames, threads: int | None) -> Counts:
 
 def chunk_counts(run: Run, value: float, chunk: int, size: int, threads: int | None = 1) -> Counts:
     """Chunk `chunk` (of `size` frames) at one channel point, decoded both ways. A pure
-    function of its arguments: the unit of work for threads and for Dask workers alike."""
+    function of its arguments: the unit of work for threads and for Dask workers alike.
+
+    >>> chunk_counts(Run(15, 5, "exact"), 5, 0, 64)  # within the classical radius
+    Counts(frames=64, list_errors=0, list_multi=0, list_symbols=0, list_bits=0, \
+classical_errors=0, classical_symbols=0, classical_bits=0)"""
     return decode_and_count(run, chunk_frames(run, value, chunk, size), threads)
 
 
@@ -470,7 +493,11 @@ def run_point(
     source: ChunkSource | None = None,
     progress: Callable[[Counts], None] | None = None,
 ) -> Point:
-    """Decode chunks of frames at one channel point until the stopping rule holds."""
+    """Decode chunks of frames at one channel point until the stopping rule holds.
+
+    >>> point = run_point(Run(15, 5, "exact", max_errors=20), 7)  # beyond the list radius
+    >>> point.frames, point.list_errors, point.classical_errors
+    (256, 256, 256)"""
     import time
 
     value = run.check_value(value)

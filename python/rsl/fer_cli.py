@@ -68,7 +68,13 @@ def _positive(text: str) -> int:
 
 
 def add_arguments(sim: argparse.ArgumentParser) -> None:
-    """The curve options of `rsl simulate`; --channel (or --p, --ebn0) selects the curves."""
+    """The curve options of `rsl simulate`; --channel (or --p, --ebn0) selects the curves.
+
+    >>> parser = argparse.ArgumentParser()
+    >>> add_arguments(parser)
+    >>> parser.parse_args(["--p", "0.1:0.3:0.1", "--max-errors", "50"]).p
+    [0.1, 0.2, 0.3]
+"""
     g = sim.add_argument_group(
         "error-rate curves",
         "With --channel (or --p / --ebn0): frame, symbol and bit error rates of the list decoder "
@@ -104,7 +110,11 @@ def add_arguments(sim: argparse.ArgumentParser) -> None:
 
 
 def wanted(args: argparse.Namespace) -> bool:
-    """Whether the arguments ask for curves rather than the exact-t success table."""
+    """Whether the arguments ask for curves rather than the exact-t success table.
+
+    >>> wanted(argparse.Namespace(channel=None, p=None, ebn0=[4.0, 5.0]))
+    True
+"""
     return args.channel is not None or args.p is not None or args.ebn0 is not None
 
 
@@ -136,7 +146,18 @@ def _cluster(stack: ExitStack, address: str) -> Any:
 
 
 def run_command(args: argparse.Namespace, out: TextIO) -> int:
-    """Run the curves the arguments ask for; the exit status (0, or 130 after Ctrl-C)."""
+    """Run the curves the arguments ask for; the exit status (0, or 130 after Ctrl-C).
+
+    >>> import io
+    >>> from rsl.cli import _parser
+    >>> args = _parser().parse_args(["simulate", "-n", "15", "-k", "5", "--channel", "exact",
+    ...                              "--errors", "7", "--max-errors", "5", "--no-progress"])
+    >>> out = io.StringIO()
+    >>> run_command(args, out)
+    0
+    >>> out.getvalue().splitlines()[-1].split("|")[:2]  # doctest: +NORMALIZE_WHITESPACE +ELLIPSIS
+    ['       7       256 ', '    256 1.000e+00 [9.86e-01, 1.00e+00] ...']
+"""
     run, values = _run_and_points(args)
     if args.resume and not args.out:
         raise ValueError("--resume needs --out FILE")

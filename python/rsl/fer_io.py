@@ -29,7 +29,11 @@ CHANNEL_TEXT = {
 
 
 def header(run: Run, list_radius: int | None) -> list[str]:
-    """The lines above the table: code, channel, radii, stopping rule."""
+    """The lines above the table: code, channel, radii, stopping rule.
+
+    >>> print(header(Run(255, 223, "qsc"), None)[0])  # doctest: +ELLIPSIS
+    RS(255, 223) ... classical radius 16; the list decoder never runs for this code ...
+"""
     t0 = (run.n - run.k) // 2
     if list_radius is None:
         radii = (f"classical radius {t0}; the list decoder never runs for this code "
@@ -49,7 +53,11 @@ def header(run: Run, list_radius: int | None) -> list[str]:
 
 
 def table_head(run: Run, list_radius: int | None) -> list[str]:
-    """The two header lines of the table (widths as in table_line)."""
+    """The two header lines of the table (widths as in table_line).
+
+    >>> table_head(Run(31, 11, "qsc"), 12)[1].split()[:4]
+    ['p', 'frames', '|', 'FE']
+"""
     t0 = (run.n - run.k) // 2
     tl = "-" if list_radius is None else str(list_radius)
     dec = f" {'FE':>6} {'FER':>9} {'95% interval':^20} {'SER':>9} {'BER':>9}"
@@ -70,7 +78,13 @@ def _dec(rec: dict[str, Any], who: str) -> str:
 
 
 def table_line(run: Run, point: Point) -> str:
-    """One finished point as a table line (the columns of table_head)."""
+    """One finished point as a table line (the columns of table_head).
+
+    >>> from rsl.fer import Counts
+    >>> point = Point.of(0.25, Counts(frames=1000, list_errors=10, classical_errors=40), 2.0)
+    >>> table_line(Run(31, 11, "qsc"), point).split("|")[:2]  # doctest: +NORMALIZE_WHITESPACE
+    ['    0.25      1000 ', '     10 1.000e-02 [4.81e-03, 1.83e-02] 0.000e+00 0.000e+00       0 ']
+"""
     rec = point.record(run)
     tail_l = "-" if rec["tail_list"] is None else f"{rec['tail_list']:9.3e}"
     value = f"{int(point.value)}" if run.channel == "exact" else f"{point.value:g}"

@@ -21,7 +21,18 @@ AXIS = {"exact": "symbol errors per frame", "qsc": "symbol error probability p",
 def plot_fer(
     run: Run, points: Sequence[Point], list_radius: int | None, path: str | os.PathLike[str]
 ) -> None:
-    """Draw the points (in any order) to a PNG at `path`."""
+    """Draw the points (in any order) to a PNG at `path`.
+
+    >>> import pathlib, tempfile
+    >>> from rsl.fer import Counts
+    >>> run = Run(31, 11, "qsc")
+    >>> points = [Point.of(p, Counts(frames=1000, list_errors=e, classical_errors=3 * e), 1.0)
+    ...           for p, e in ((0.25, 30), (0.3, 110))]
+    >>> with tempfile.TemporaryDirectory() as tmp:
+    ...     plot_fer(run, points, 12, pathlib.Path(tmp) / "fer.png")
+    ...     (pathlib.Path(tmp) / "fer.png").read_bytes()[:4]
+    b'\x89PNG'
+"""
     try:
         from matplotlib.figure import Figure  # a bare Figure draws with Agg, no display needed
     except ImportError as e:
