@@ -16,7 +16,8 @@ import rsl_engine
 
 README = Path(__file__).resolve().parent.parent / "README.md"
 STUB = Path(rsl.__file__).parent.parent / "rsl_engine-stubs" / "__init__.pyi"
-MODULES = ["rsl", "rsl.code", "rsl.codec", "rsl.simulation", "rsl.plot", "rsl.cli"]
+MODULES = ["rsl", "rsl.code", "rsl.codec", "rsl.simulation", "rsl.plot", "rsl.cli", "rsl.fer",
+           "rsl.fer_io", "rsl.fer_cli", "rsl.fer_plot"]
 
 USES_EVERY_FUNCTION = """\
 import numpy as np

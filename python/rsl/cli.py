@@ -27,6 +27,7 @@ from typing import TextIO
 
 from rsl_engine import wu_decode
 
+from . import fer_cli
 from .codec import add_errors, check_code, encode
 from .simulation import Row, _check_run, classical_radius, list_radius, simulate, trace_dir
 
@@ -254,6 +255,7 @@ def _parser() -> argparse.ArgumentParser:
     sim.add_argument("--seed", type=_int_arg, default=0, help="random seed (default 0)")
     sim.add_argument("--plot", metavar="FILE.png", help="draw the success curve to FILE.png")
     sim.add_argument("--no-progress", action="store_true", help="no progress bar")
+    fer_cli.add_arguments(sim)
     return top
 
 
@@ -420,6 +422,8 @@ def main(argv: Sequence[str] | None = None) -> int:
     args = _parser().parse_args(argv)
     try:
         check_code(args.n, args.k)
+        if args.command == "simulate" and fer_cli.wanted(args):
+            return fer_cli.run_command(args, sys.stdout)
         _COMMANDS[args.command](args, sys.stdout)
     except BrokenPipeError:
         _quiet_stdout()

@@ -1,0 +1,103 @@
+"""Throughput of an error-rate simulation: (255, 223) on the q-ary symmetric channel near its
+classical radius (p = 0.06: 15.3 symbol errors a frame on average, radius 16).
+
+Prints, from one run: the Python work per frame (random messages, channel, bookkeeping; the
+native encode apart), the decode time per frame (list decoder and classical decoder on one
+thread), their ratio (target at most 0.25), and whole chunks per second on one thread and on
+two (target at least 1.7x). Run it as `python bench/bench_fer.py` or under pytest
+(scripts/dev.sh bench does); not part of the tests.
+"""
+
+import statistics
+import sys
+import time
+
+import numpy as np
+
+import rsl
+from rsl.fer import (
+    Run,
+    chunk_counts,
+    chunk_rng,
+    corrupt,
+    count,
+    frames,
+    local_chunks,
+    random_messages,
+)
+
+N, K, P, FRAMES, REPEATS = 255, 223, 0.06, 4096, 5
+
+
+def best(fn, repeats, clock=time.perf_counter):
+    """The least time of `repeats` calls (seconds, on `clock`) and the last result."""
+    times, out = [], None
+    for _ in range(repeats):
+        start = clock()
+        out = fn()
+        times.append(clock() - start)
+    return min(times), out
+
+
+def measure(frames_a_chunk=FRAMES, repeats=REPEATS):
+    run = Run(N, K, "qsc", chunk=frames_a_chunk)
+    code = rsl.ReedSolomon(N, K)
+    chunk_counts(run, P, 0, 256, 1)  # warm up: code tables, imports
+    msgs, received, _ = frames(code, run, P, frames_a_chunk, chunk_rng(run, P, 0))
+    codewords = code.encode(msgs)
+
+    def python_frames():
+        rng = chunk_rng(run, P, 0)
+        random_messages(rng, frames_a_chunk, K)
+        corrupt(run, P, np.array(codewords), rng)
+
+    # One thread each: CPU time of this thread, which a busy machine disturbs least.
+    cpu = time.thread_time
+    t_frames, _ = best(python_frames, repeats, cpu)
+    t_encode, _ = best(lambda: code.encode(msgs), repeats, cpu)
+    t_lists, lists = best(lambda: code.decode(received, threads=1), repeats, cpu)
+    t_classical, classical = best(lambda: code.decode_classical(received, threads=1), repeats, cpu)
+    t_count, _ = best(lambda: count(code, msgs, received, lists, classical), repeats, cpu)
+    overhead = t_frames + t_count
+    decode = t_lists + t_classical
+
+    # The simulation as it runs: chunks in order from local_chunks (with two threads, the next
+    # chunk's frames are drawn while one decodes).
+    sizes = [frames_a_chunk] * 4
+    whole = {}
+    for threads in (1, 2):
+        whole[threads], _ = best(lambda: list(local_chunks(threads)(run, P, sizes)), repeats)
+        whole[threads] /= len(sizes)
+    errors = np.count_nonzero(received ^ codewords, axis=1)
+    us = 1e6 / frames_a_chunk
+    return [
+        f"RS({N}, {K}), qsc p = {P}: {statistics.fmean(errors):.1f} symbol errors a frame, "
+        f"{frames_a_chunk} frames a chunk, best of {repeats}",
+        f"  Python per frame (RNG, channel, bookkeeping) {overhead * us:8.2f} us CPU"
+        f"   (frames {t_frames * us:.2f}, count {t_count * us:.2f})",
+        f"  native encode per frame                      {t_encode * us:8.2f} us CPU",
+        f"  decode per frame, one thread                 {decode * us:8.2f} us CPU"
+        f"   (list {t_lists * us:.2f}, classical {t_classical * us:.2f})",
+        f"  Python / decode                              {overhead / decode:8.3f}"
+        "       (target <= 0.25)",
+        f"  frames per second, one thread                {frames_a_chunk / whole[1]:8.0f}",
+        f"  frames per second, two threads               {frames_a_chunk / whole[2]:8.0f}",
+        f"  two threads / one thread                     {whole[1] / whole[2]:8.2f}x"
+        "      (target >= 1.7; wall clock)",
+    ]
+
+
+def test_fer_throughput(capsys):
+    lines = measure()
+    with capsys.disabled():
+        print("\n" + "\n".join(lines), file=sys.stderr)
+
+
+if __name__ == "__main__":
+    import argparse
+
+    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    ap.add_argument("--frames", type=int, default=FRAMES, help="frames a chunk")
+    ap.add_argument("--repeats", type=int, default=REPEATS, help="best of this many")
+    args = ap.parse_args()
+    print("\n".join(measure(args.frames, args.repeats)))
