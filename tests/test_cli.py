@@ -155,6 +155,15 @@ def test_simulate_prints_the_table_and_draws_the_plot(in_tmp_dir, capsys):
     assert not (in_tmp_dir / "debug.txt").exists()
 
 
+def test_simulate_says_when_the_list_decoder_never_runs(in_tmp_dir, capsys):
+    status, out, _ = run(capsys, "simulate", "-n", "255", "-k", "223", "--errors", "16",
+                         "--words", "2", "--no-progress")
+    assert status == 0
+    assert out.splitlines()[0] == (
+        "RS(255, 223): classical radius 16; the list decoder never runs for this code, every "
+        "word gets the classical answer; 2 words per error count, seed 0")
+
+
 def test_plotting_without_matplotlib_fails_before_decoding(capsys, monkeypatch):
     monkeypatch.setitem(sys.modules, "matplotlib", None)  # import matplotlib now fails
     status, out, err = run(capsys, "simulate", "--plot", "x.png")

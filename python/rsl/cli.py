@@ -28,6 +28,7 @@ from typing import TextIO
 from rsl_engine import wu_decode
 
 from . import fer_cli
+from .code import ReedSolomon
 from .codec import add_errors, check_code, encode
 from .simulation import Row, _check_run, classical_radius, list_radius, simulate, trace_dir
 
@@ -379,8 +380,12 @@ def _simulate(args: argparse.Namespace, out: TextIO) -> None:
     _check_cwd()
     where = _check_trace_dir(args.trace_dir)
     plot = _check_plot(args.plot)
-    print(f"RS({n}, {k}): classical radius {classical_radius(n, k)}, list radius "
-          f"{list_radius(n, k)}; {args.words} words per error count, seed {args.seed}",
+    if ReedSolomon(n, k).list_decodable:
+        radii = f"classical radius {classical_radius(n, k)}, list radius {list_radius(n, k)}"
+    else:  # its parameters never fit the interpolation limits: say so, not a radius of zeros
+        radii = (f"classical radius {classical_radius(n, k)}; the list decoder never runs for "
+                 "this code, every word gets the classical answer")
+    print(f"RS({n}, {k}): {radii}; {args.words} words per error count, seed {args.seed}",
           file=out, flush=True)
     with trace_dir(where):
         rows = simulate(n, k, errors, args.words, args.seed, progress=not args.no_progress)
