@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "common/cpu.hpp"
+#include "gf/fold.hpp"
 #include "gf/gf.hpp"
 #include "gf/row_axpy.hpp"
 #include "interp/kotter.hpp"
@@ -79,10 +80,12 @@ void interpolate_point(std::vector<Live>& live, const InterpPoint& pt, int32_t m
     std::vector<std::size_t> width(std::size_t(S.Ly) + 1);
     std::vector<uint8_t> scratch(S.nu + 2 * block);
     Segments seg;
+    std::vector<uint8_t> folds;
+    const TaylorKernels TK{fold32_kernel(active_isa()), K.one, folds};
     for (Live& L : live) {
         row_widths(L, S, width);
         L.T.resize(M * M);
-        taylor_table(L.g.data(), width, S, pt, m, L.T.data());
+        taylor_table(L.g.data(), width, S, pt, m, L.T.data(), TK);
     }
     for (int32_t a = 0; a < m; ++a) {
         for (int32_t b = 0; a + b < m; ++b) {

@@ -50,9 +50,10 @@ struct ModuleBasis {
 };
 
 // One interpolation point as the iteration uses it: x0^e for e < fold (fold the least power of
-// two ≥ m), c = x0^fold, and y0^e for e ≤ 255 (finite points only).
+// two ≥ m), c = x0^W (W = max(32, fold)), cf = x0^fold, and y0^e for e ≤ 255 (finite points
+// only).
 struct InterpPoint {
-    uint8_t x0 = 0, c = 0;
+    uint8_t x0 = 0, c = 0, cf = 0;
     bool infinite = false;
     std::vector<uint8_t> xpow, ypow;
 };
@@ -60,8 +61,14 @@ InterpPoint interp_point(uint8_t x0, uint8_t y0, bool infinite, int32_t m);
 
 // T[a·m + b] = D_{a,b} g at the point, a + b < m (at infinity D_a of g_{Ly−b}, b ≤ Ly; other
 // entries 0). g's row Y is zero from entry width[Y] on.
+// The kernels of active_isa() it runs on, and its scratch space.
+struct TaylorKernels {
+    void (*fold32)(const uint8_t* r, std::size_t len, uint8_t c, uint8_t* out);
+    void (*axpy)(uint8_t* dst, const uint8_t* src, uint8_t f, std::size_t len);
+    std::vector<uint8_t>& scratch;
+};
 void taylor_table(const uint8_t* g, const std::vector<std::size_t>& width, const Support& S,
-                  const InterpPoint& pt, int32_t m, uint8_t* T);
+                  const InterpPoint& pt, int32_t m, uint8_t* T, const TaylorKernels& K);
 
 // Kötter's iteration over every point and every constraint, in the matrix's row order.
 ModuleBasis kotter_interpolate(const Poly& xs, const Poly& ys,

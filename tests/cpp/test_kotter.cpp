@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>  // mkdtemp
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -12,6 +13,7 @@
 
 #include "decoder/decoder.hpp"
 #include "decoder/list_stages.hpp"
+#include "gf/fold.hpp"
 #include "gf/gf.hpp"
 #include "interp/kotter.hpp"
 #include "poly/classical.hpp"
@@ -158,6 +160,30 @@ TEST(StructuredInterpolation, SameDecodesAndTraceAsDense) {
     std::filesystem::current_path(here);
     std::filesystem::remove_all(dir);
     EXPECT_GT(listed, words / 2);  // most words reach the interpolation
+}
+
+}  // namespace
+
+namespace {
+
+// Every instruction set's fold against the reference, on lengths around the 32-byte blocks.
+TEST(Fold32, VariantsMatchReference) {
+    gf_init_tables();
+    std::mt19937 rng(3);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (const Isa isa : {Isa::scalar, Isa::avx2, Isa::gfni_avx512}) {
+        if (isa > cpu_isa()) continue;
+        const Fold32 fold = fold32_kernel(isa);
+        for (const std::size_t len : {0, 1, 31, 32, 33, 64, 95, 200}) {
+            std::vector<uint8_t> r(len);
+            for (auto& v : r) v = uint8_t(byte(rng));
+            const uint8_t c = uint8_t(byte(rng));
+            uint8_t want[32], got[32];
+            fold32_ref(r.data(), len, c, want);
+            fold(r.data(), len, c, got);
+            EXPECT_TRUE(std::equal(want, want + 32, got)) << isa_name(isa) << " len " << len;
+        }
+    }
 }
 
 }  // namespace
