@@ -5,7 +5,8 @@
 // (x + x0)^F = x^F + x0^F in characteristic 2: Horner's rule in x0^F folds r to F coefficients
 // h[s] = Σ_t r[s + F·t]·x0^(F·t), and D_a r(x0) = Σ_{s ≥ a, C(s, a) odd} h[s]·x0^(s−a).
 // Folding is linear, so the rows of Q are folded first (onto W = max(32, fold) coefficients,
-// 32 at a time by the fold kernel), combined in y as the derivative in y asks,
+// 32 at a time by the fold kernel), folded in y the same way (onto F = fold rows), combined in
+// y as the derivative in y asks,
 //   D_{a,b} Q(x0, y0) = D_a [Σ_{Y ≥ b, C(Y, b) odd} y0^(Y−b)·Q_Y](x0),
 // and only then folded down to `fold` coefficients and differentiated: m times per polynomial,
 // not once per row.
@@ -80,13 +81,22 @@ void taylor_table(const uint8_t* g, const std::vector<std::size_t>& width, const
                   const InterpPoint& pt, int32_t m, uint8_t* T, const TaylorKernels& K) {
     const std::size_t M = std::size_t(m), W = std::max<std::size_t>(32, pt.xpow.size());
     std::fill_n(T, M * M, uint8_t{0});
+    const std::size_t F = pt.xpow.size(), rows = std::size_t(S.Ly) + 1;
     std::vector<uint8_t>& acc = K.scratch;
-    acc.assign((std::size_t(S.Ly) + 2) * W, 0);
-    uint8_t* A = acc.data() + (std::size_t(S.Ly) + 1) * W;  // the combination in y
+    acc.assign((rows + F + 1) * W, 0);
+    uint8_t* H = acc.data() + rows * W;  // Q mod (y^F + y0^F), F rows
+    uint8_t* A = H + F * W;              // the combination in y
     uint8_t u[256];
     for (int32_t Y = 0; Y <= S.Ly; ++Y) {
         const std::size_t l = width[std::size_t(Y)];
         if (l > 0) fold_row(g + S.off[std::size_t(Y)], l, pt, K.fold32, &acc[std::size_t(Y) * W]);
+    }
+    // D_b in y at y0, b < F, depends only on Q mod (y + y0)^F = Q mod (y^F + y0^F): row Y
+    // goes to row Y mod F times y0^(Y − Y mod F).
+    if (!pt.infinite) {
+        for (std::size_t Y = 0; Y < rows; ++Y)
+            if (width[Y] > 0)
+                K.axpy(H + (Y % F) * W, &acc[Y * W], pt.ypow[pow_index(int32_t(Y / F * F))], W);
     }
     for (int32_t b = 0; b < m; ++b) {
         if (pt.infinite) {
@@ -95,9 +105,9 @@ void taylor_table(const uint8_t* g, const std::vector<std::size_t>& width, const
             derivatives(&acc[std::size_t(S.Ly - b) * W], pt, m - b, u);
         } else {
             std::fill_n(A, W, uint8_t{0});
-            for (int32_t Y = b; Y <= S.Ly; ++Y)
-                if ((Y & b) == b && width[std::size_t(Y)] > 0)
-                    K.axpy(A, &acc[std::size_t(Y) * W], pt.ypow[pow_index(Y - b)], W);
+            for (std::size_t s = std::size_t(b); s < F; ++s)
+                if ((s & std::size_t(b)) == std::size_t(b))
+                    K.axpy(A, H + s * W, pt.ypow[s - std::size_t(b)], W);
             derivatives(A, pt, m - b, u);
         }
         for (int32_t a = 0; a + b < m; ++a) T[std::size_t(a) * M + std::size_t(b)] = u[a];
