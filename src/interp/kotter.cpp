@@ -70,7 +70,8 @@ void times_x_plus(std::vector<uint8_t>& g, const Segments& seg, uint8_t x0,
     std::copy(g.begin() + std::ptrdiff_t(s0), g.begin() + std::ptrdiff_t(e), scratch.begin());
     std::memmove(g.data() + s0 + 1, g.data() + s0, e - s0);
     g[s0] = 0;
-    for (const auto& [start, len] : seg) K.one(g.data() + start, scratch.data() + (start - s0), x0, len);
+    for (const auto& [start, len] : seg)
+        K.one(g.data() + start, scratch.data() + (start - s0), x0, len);
 }
 
 // The constraints of one point, in the matrix's row order (by a, then b).

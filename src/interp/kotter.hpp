@@ -41,8 +41,9 @@ struct Support {
 std::optional<Support> weighted_support(const MonomialList& monomials, int32_t Ly, int32_t LQ,
                                         int32_t w);
 
-// The basis polynomials of weighted degree ≤ LQ, nu bytes each in the monomial list's layout;
-// the others can never come back below LQ, so they are dropped as soon as they rise above it.
+// The basis polynomials of weighted degree ≤ LQ, each in the monomial list's layout (nu bytes,
+// then zero padding for the row kernels' whole blocks); the others can never come back below
+// LQ, so they are dropped as soon as they rise above it.
 struct ModuleBasis {
     std::vector<std::vector<uint8_t>> g;
     std::vector<int32_t> pos;

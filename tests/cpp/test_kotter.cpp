@@ -122,6 +122,38 @@ TEST(StructuredInterpolation, SameBasisAsDenseOnRandomProblems) {
 
 namespace {
 
+// The only supports the structured method leaves to the dense path: far more powers of y than
+// any decoder uses, a multiplicity beyond its Taylor folds, and a list not of the weighted
+// shape. The answer is the dense one all the same.
+TEST(StructuredInterpolation, FallsBackOnlyOutsideItsShape) {
+    gf_init_tables();
+    const Poly xs{3, 5, 7}, ys{9, 0, 11};
+    const std::vector<bool> inf{false, false, true};
+    struct Case {
+        int32_t m, Ly, LQ, w;
+        MonomialList mon;
+    };
+    const Case cases[] = {
+        {2, 70000, 3, 100, monomial_list(70000, 3, 100)},
+        {129, 1, 2, 1, monomial_list(1, 2, 1)},
+        {2, 1, 4, 1, {{0, 0}, {2, 0}, {1, 0}, {0, 1}}},  // out of order
+    };
+    for (const Case& c : cases) {
+        const auto solve = [&] {
+            return interpolation_nullspace(xs, ys, inf, c.m, c.mon, c.Ly, c.LQ, c.w, 10);
+        };
+        force_interpolation(Interpolation::structured);
+        const Interpolated S = solve();
+        force_interpolation(Interpolation::dense);
+        const Interpolated D = solve();
+        force_interpolation(Interpolation::structured);
+        EXPECT_FALSE(S.structured) << "m " << c.m << ", Ly " << c.Ly;
+        EXPECT_EQ(S.basis.Ns, D.basis.Ns);
+        EXPECT_EQ(S.basis.dim, D.basis.dim);
+        EXPECT_EQ(S.rows, D.rows);
+    }
+}
+
 std::string slurp(const char* path) {
     std::ifstream f(path, std::ios::binary);
     std::ostringstream s;
