@@ -1,17 +1,26 @@
 // The list-decoding path per stage, on words beyond the classical radius: interpolation matrix,
 // nullspace, root finding (Q from the first basis vector, Hensel lifting or Roth–Ruckenstein)
-// and candidate recovery, for (15, 5) with 6 errors, (31, 11) with 12, and the two largest
+// and candidate recovery, for (15, 5) with 6 errors, (31, 11) with 12, the two largest
 // problems the decoder accepts, (71, 30) with 25 (1988 × 1995) and (199, 130) with 38
-// (1990 × 1992). The argument is the code's index in `codes`.
+// (1990 × 1992), and (63, 31) with 18. The argument is the code's index in `codes`.
+//
+// Interpolation both ways in one run: structured (Kötter's iteration and the canonical basis)
+// against dense (the matrix, its zero rows dropped, eliminated), as a stage and inside the
+// whole native wu_decode.
 #include <benchmark/benchmark.h>
+
+#include <stdlib.h>  // mkdtemp
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <string>
 
 #include "decoder/list_stages.hpp"
 #include "decoder/recover.hpp"
 #include "gf/gf.hpp"
 #include "interp/interp.hpp"
+#include "interp/kotter.hpp"
 #include "poly/classical.hpp"
 #include "rs_words.hpp"
 
@@ -20,7 +29,7 @@ namespace {
 struct Code {
     int n, k, errors;
 };
-constexpr Code codes[] = {{15, 5, 6}, {31, 11, 12}, {71, 30, 25}, {199, 130, 38}};
+constexpr Code codes[] = {{15, 5, 6}, {31, 11, 12}, {71, 30, 25}, {199, 130, 38}, {63, 31, 18}};
 
 // Everything one word's stages need, computed once: the inputs of each stage and its output.
 struct Problem {
@@ -111,11 +120,63 @@ void BM_recovery(benchmark::State& state) {
     label(state, p);
 }
 
+// The interpolation stage as the decoder runs it: the first ten basis vectors and the count.
+void BM_interpolation(benchmark::State& state, rsl::Interpolation how) {
+    const Problem& p = problem(state.range(0));
+    rsl::force_interpolation(how);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rsl::interpolation_nullspace(
+            p.points.xs, p.points.ys, p.points.at_infinity, p.P.m, p.monomials, p.P.Ly, p.P.LQ,
+            p.P.w, 10));
+    rsl::force_interpolation(rsl::Interpolation::structured);
+    label(state, p);
+}
+
+// wu_decode appends its trace to ./debug.txt: the decodes run in a scratch directory.
+void enter_scratch_directory() {
+    static const bool entered = [] {
+        std::string dir = (std::filesystem::temp_directory_path() / "rsl_bench_XXXXXX").string();
+        if (mkdtemp(dir.data()) == nullptr) return false;
+        std::filesystem::current_path(dir);
+        return true;
+    }();
+    (void)entered;
+}
+
+// The whole native decode of words of the code (16 words in turn), trace included.
+void BM_wu_decode(benchmark::State& state, rsl::Interpolation how) {
+    enter_scratch_directory();
+    const Code& c = codes[state.range(0)];
+    static std::vector<std::vector<rsl_bench::Word>> words(std::size(codes));
+    auto& ws = words[std::size_t(state.range(0))];
+    if (ws.empty()) ws = rsl_bench::noisy_words(c.n, c.k, c.errors, 16, uint32_t(c.n * 7 + c.k));
+    rsl::force_interpolation(how);
+    std::size_t i = 0, found = 0;
+    for (auto _ : state) {
+        const auto& w = ws[i++ % ws.size()];
+        const auto cands = rsl::wu_decode(c.n, c.k, w.received, -1);
+        found += std::find(cands.begin(), cands.end(), w.msg) != cands.end();
+    }
+    rsl::force_interpolation(rsl::Interpolation::structured);
+    state.counters["found"] = double(found) / double(i);
+    char text[32];
+    std::snprintf(text, sizeof text, "(%d, %d)/%d", c.n, c.k, c.errors);
+    state.SetLabel(text);
+}
+
 // The two largest problems take seconds in the nullspace: a single pass each.
-BENCHMARK(BM_interp_matrix)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_nullspace)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_interp_matrix)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_nullspace)->Arg(0)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_nullspace)->DenseRange(2, 3)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_root_finding)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_recovery)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_interpolation, structured, rsl::Interpolation::structured)
+    ->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_interpolation, dense, rsl::Interpolation::dense)
+    ->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_root_finding)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_recovery)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_wu_decode, structured, rsl::Interpolation::structured)
+    ->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_wu_decode, dense, rsl::Interpolation::dense)
+    ->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 }  // namespace

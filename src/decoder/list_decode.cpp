@@ -18,6 +18,7 @@
 #include "decoder/recover.hpp"
 #include "gf/gf.hpp"
 #include "interp/interp.hpp"
+#include "interp/kotter.hpp"
 #include "interp/slots.hpp"
 #include "roots/roots.hpp"
 
@@ -33,13 +34,12 @@ constexpr int32_t rr_branches = 256;
 // 8. The nullspace of the interpolation matrix without its zero rows; record 4.
 Matrix interpolate(const Points& pts, const WuParams& P, const MonomialList& monomials,
                    int32_t max_c) {
-    ByteMatrix M = build_interp_bytes(pts.xs, pts.ys, pts.at_infinity, P.m, monomials, P.Ly);
-    const std::size_t rows = M.rows;
-    Matrix Ns = nullspace_bytes(drop_zero_rows(std::move(M)));
-    trace_append("rows: " + std::to_string(rows) + ", max_c: " + std::to_string(max_c) +
+    Interpolated I = interpolation_nullspace(pts.xs, pts.ys, pts.at_infinity, P.m, monomials,
+                                             P.Ly, P.LQ, P.w, max_vectors);
+    trace_append("rows: " + std::to_string(I.rows) + ", max_c: " + std::to_string(max_c) +
                  ", nu: " + std::to_string(monomials.size()) +
-                 ", Ns.size(): " + std::to_string(Ns.size()) + "\n");
-    return Ns;
+                 ", Ns.size(): " + std::to_string(I.basis.dim) + "\n");
+    return std::move(I.basis.Ns);
 }
 
 // 10.3–10.4. The candidates of every series, with records 5 to 7. The log is closed after each

@@ -57,16 +57,6 @@ Layout layout(const MonomialList& mon) {
     return L;
 }
 
-// An infinite point has no row (i, j) with j > Ly.
-std::size_t rows_of(std::size_t P, const std::vector<bool>& at_infinity, int32_t m, int32_t Ly) {
-    const std::size_t fin = std::size_t(m) * (std::size_t(m) + 1) / 2;
-    std::size_t inf = 0;
-    for (int32_t j = 0; j < m && j <= Ly; ++j) inf += std::size_t(m - j);
-    std::size_t R = 0;
-    for (std::size_t p = 0; p < P; ++p) R += p < at_infinity.size() && at_infinity[p] ? inf : fin;
-    return R;
-}
-
 bool odd_binomial(int32_t n, int32_t i) { return n >= i && (n & i) == i; }
 
 }  // namespace
@@ -81,7 +71,7 @@ ByteMatrix build_interp_bytes(const Poly& xs, const Poly& ys,
     // No rows to make: the tables would be built for nothing.
     if (N == 0 || P == 0 || m <= 0) return {};
     check_matrix_size(P, m, N);
-    const std::size_t R = rows_of(P, at_infinity, m, Ly);
+    const std::size_t R = interp_row_count(P, at_infinity, m, Ly);
     if (R == 0) return {};
 
     int32_t Xmax = 0, Ymax = 0;

@@ -22,6 +22,16 @@ void check_matrix_size(std::size_t P, int32_t m, std::size_t N) {
     if (rows * std::max<std::size_t>(N, 32) > max_entries) throw std::bad_alloc();
 }
 
+std::size_t interp_row_count(std::size_t P, const std::vector<bool>& at_infinity, int32_t m,
+                             int32_t Ly) {
+    const std::size_t fin = std::size_t(m) * (std::size_t(m) + 1) / 2;
+    std::size_t inf = 0;
+    for (int32_t j = 0; j < m && j <= Ly; ++j) inf += std::size_t(m - j);  // none with j > Ly
+    std::size_t R = 0;
+    for (std::size_t p = 0; p < P; ++p) R += p < at_infinity.size() && at_infinity[p] ? inf : fin;
+    return R;
+}
+
 void build_slots(const MonomialList& mon, int32_t m, int32_t Ly, Slots& fin, Slots& inf) {
     const std::size_t slots = std::size_t(m) * (std::size_t(m) + 1) / 2;
     fin.assign(slots, {});

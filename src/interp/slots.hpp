@@ -36,6 +36,11 @@ void fill_powers(std::vector<uint8_t>& pw, int32_t a);
 // the O(m²) index tables or any row are built.
 void check_matrix_size(std::size_t P, int32_t m, std::size_t N);
 
+// The matrix's rows for P points and m > 0: m(m+1)/2 per finite point, and per point at
+// infinity those with j ≤ Ly.
+std::size_t interp_row_count(std::size_t P, const std::vector<bool>& at_infinity, int32_t m,
+                             int32_t Ly);
+
 // Finite slot (i, j): X >= i, Y >= j, C(X, i) and C(Y, j) odd.
 // Infinite slot (i, j), j <= Ly: Y = Ly − j, X >= i, C(X, i) odd; y^Ly·Q(x, 1/y) at y = 0.
 void build_slots(const MonomialList& mon, int32_t m, int32_t Ly, Slots& fin, Slots& inf);

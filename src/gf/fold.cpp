@@ -1,0 +1,42 @@
+#include "gf/fold.hpp"
+
+#include <algorithm>
+
+#include "gf/gf.hpp"
+#include "gf/mul_tables.hpp"
+
+namespace rsl {
+
+void fold32_ref(const uint8_t* r, std::size_t len, uint8_t c, uint8_t* out) {
+    std::fill_n(out, 32, uint8_t{0});
+    for (std::size_t t = (len + 31) / 32; t-- > 0;)
+        for (std::size_t s = 0; s < 32; ++s)
+            out[s] = gf_mul(out[s], c) ^ (32 * t + s < len ? r[32 * t + s] : 0);
+}
+
+void fold32_scalar(const uint8_t* r, std::size_t len, uint8_t c, uint8_t* out) {
+    const uint8_t* cb = gf_mul_tables.mul[c];
+    std::fill_n(out, 32, uint8_t{0});
+    std::size_t t0 = len / 32 * 32;
+    std::copy(r + t0, r + len, out);
+    while (t0 > 0) {
+        t0 -= 32;
+        for (std::size_t s = 0; s < 32; ++s) out[s] = cb[out[s]] ^ r[t0 + s];
+    }
+}
+
+Fold32 fold32_kernel(Isa isa) {
+    switch (isa) {
+        case Isa::reference: return fold32_ref;
+        case Isa::scalar: break;
+#if defined(RSL_X86_KERNELS)
+        case Isa::avx2:
+        case Isa::gfni_avx512: return fold32_avx2;
+#else
+        default: break;
+#endif
+    }
+    return fold32_scalar;
+}
+
+}  // namespace rsl

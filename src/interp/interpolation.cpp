@@ -1,0 +1,70 @@
+// The decoder's interpolation stage: structured when the support has the weighted shape the
+// structured method relies on, dense otherwise or when a test or benchmark asks for it.
+#include <algorithm>
+
+#include "common/cpu.hpp"
+#include "interp/kotter.hpp"
+#include "interp/slots.hpp"
+
+namespace rsl {
+namespace {
+
+// Written only by force_interpolation, which Python cannot reach.
+Interpolation forced = Interpolation::structured;
+
+// Larger multiplicities would need Taylor tables beyond the folds of taylor.cpp; the decoder
+// stays far below (m(m + 1)/2 ≤ 2000).
+constexpr int32_t max_structured_m = 128;
+constexpr int32_t max_structured_Ly = 1 << 16;
+
+}  // namespace
+
+Interpolation active_interpolation() { return forced; }
+void force_interpolation(Interpolation how) { forced = how; }
+
+std::optional<Support> weighted_support(const MonomialList& monomials, int32_t Ly, int32_t LQ,
+                                        int32_t w) {
+    Support S;
+    S.nu = monomials.size();
+    S.Ly = Ly;
+    S.LQ = LQ;
+    S.w = w;
+    std::size_t k = 0;
+    // The decoder's Ly is a few dozen; a support with 2^16 empty rows is not its shape.
+    if (Ly > max_structured_Ly) return std::nullopt;
+    for (int64_t Y = 0; Y <= Ly; ++Y) {
+        const int64_t len = std::max<int64_t>(0, S.LQ - S.w * Y + 1);
+        if (static_cast<uint64_t>(len) > S.nu - k) return std::nullopt;
+        S.off.push_back(k);
+        S.len.push_back(std::size_t(len));
+        for (int64_t X = 0; X < len; ++X, ++k)
+            if (monomials[k] != Monomial{int32_t(X), int32_t(Y)}) return std::nullopt;
+    }
+    if (k != S.nu) return std::nullopt;
+    return S;
+}
+
+Interpolated interpolation_nullspace(const Poly& xs, const Poly& ys,
+                                     const std::vector<bool>& at_infinity, int32_t m,
+                                     const MonomialList& monomials, int32_t Ly, int32_t LQ,
+                                     int32_t w, std::size_t limit) {
+    Interpolated I;
+    const std::size_t nu = monomials.size();
+    I.rows = nu == 0 || xs.empty() || m <= 0 ? 0 : interp_row_count(xs.size(), at_infinity, m, Ly);
+    if (active_interpolation() == Interpolation::structured && m <= max_structured_m) {
+        if (const auto S = weighted_support(monomials, Ly, LQ, w)) {
+            I.structured = true;
+            I.basis = canonical_basis(kotter_interpolate(xs, ys, at_infinity, m, *S), *S, limit);
+            return I;
+        }
+    }
+    ByteMatrix M = build_interp_bytes(xs, ys, at_infinity, m, monomials, Ly);
+    I.rows = M.rows;
+    Matrix Ns = nullspace_bytes(drop_zero_rows(std::move(M)));
+    I.basis.dim = Ns.size();
+    if (Ns.size() > limit) Ns.resize(limit);
+    I.basis.Ns = std::move(Ns);
+    return I;
+}
+
+}  // namespace rsl

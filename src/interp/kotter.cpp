@@ -1,0 +1,151 @@
+// Kötter's iterative interpolation. Per constraint D, with discrepancies Δ_i = D(g_i): the g_j
+// of least leading term among those with Δ_j ≠ 0 becomes (x + x0)·g_j, and every other g_i
+// with Δ_i ≠ 0 becomes g_i + (Δ_i/Δ_j)·g_j, which keeps its leading term. Both satisfy D and
+// every constraint before it: D_{a,b}((x + x0)·g) = D_{a−1,b}(g), taken earlier at this point.
+//
+// Legend: x0 the point's x, T_i the Taylor table of g_i at the point (taylor.cpp), fold the
+// least power of two ≥ m.
+#include <algorithm>
+#include <cstring>
+
+#include "common/cpu.hpp"
+#include "gf/fold.hpp"
+#include "gf/gf.hpp"
+#include "gf/row_axpy.hpp"
+#include "interp/kotter.hpp"
+
+namespace rsl {
+namespace {
+
+// g_i as the iteration carries it: its bytes, its leading position and x-degree, and its
+// Taylor table at the current point.
+struct Live {
+    std::vector<uint8_t> g;
+    int32_t pos;
+    int64_t deg;
+    std::vector<uint8_t> T;
+};
+
+// Weighted degree, ties broken by the power of y: the module order of the Gröbner basis.
+bool below(const Live& a, const Live& b, int64_t w) {
+    const int64_t da = a.deg + w * a.pos, db = b.deg + w * b.pos;
+    return da != db ? da < db : a.pos < b.pos;
+}
+
+// Row Y of g holds x^X with X + w·Y ≤ wdeg(g): every monomial is at most the leading term.
+void row_widths(const Live& L, const Support& S, std::vector<std::size_t>& width) {
+    for (int32_t Y = 0; Y <= S.Ly; ++Y) {
+        const int64_t l = L.deg + S.w * (L.pos - Y) + 1;
+        width[std::size_t(Y)] = std::size_t(std::clamp<int64_t>(l, 0, int64_t(S.len[Y])));
+    }
+}
+
+// Where g's entries can be non-zero, as few long segments: a row's segment is rounded up to
+// whole 32-byte blocks (the bytes after a row's width are zero up to the next row, and the
+// polynomials are padded) and merged with the next when they meet, so the row kernels run at
+// full width without scalar tails.
+using Segments = std::vector<std::pair<std::size_t, std::size_t>>;  // (start, length)
+constexpr std::size_t block = 32;
+
+void segments_of(const std::vector<std::size_t>& width, const Support& S, Segments& seg) {
+    seg.clear();
+    for (int32_t Y = 0; Y <= S.Ly; ++Y) {
+        const std::size_t l = width[std::size_t(Y)], s = S.off[std::size_t(Y)];
+        if (l == 0) continue;
+        if (!seg.empty() && seg.back().first + seg.back().second >= s) {
+            seg.back().second = s + l - seg.back().first;
+        } else {
+            seg.push_back({s, l});
+        }
+        seg.back().second = (seg.back().second + block - 1) / block * block;
+    }
+}
+
+// g ← (x + x0)·g. Shifting the whole layout by one entry shifts every row by one power of x:
+// wdeg(g) < LQ, so each row's last entry is zero and nothing crosses into the next row.
+void times_x_plus(std::vector<uint8_t>& g, const Segments& seg, uint8_t x0,
+                  std::vector<uint8_t>& scratch, const AxpyKernels& K) {
+    if (seg.empty()) return;
+    const std::size_t s0 = seg.front().first, e = seg.back().first + seg.back().second;
+    std::copy(g.begin() + std::ptrdiff_t(s0), g.begin() + std::ptrdiff_t(e), scratch.begin());
+    std::memmove(g.data() + s0 + 1, g.data() + s0, e - s0);
+    g[s0] = 0;
+    for (const auto& [start, len] : seg)
+        K.one(g.data() + start, scratch.data() + (start - s0), x0, len);
+}
+
+// The constraints of one point, in the matrix's row order (by a, then b).
+void interpolate_point(std::vector<Live>& live, const InterpPoint& pt, int32_t m,
+                       const Support& S, const AxpyKernels& K) {
+    const std::size_t M = std::size_t(m);
+    std::vector<std::size_t> width(std::size_t(S.Ly) + 1);
+    std::vector<uint8_t> scratch(S.nu + 2 * block);
+    Segments seg;
+    std::vector<uint8_t> folds;
+    const TaylorKernels TK{fold32_kernel(active_isa()), K.one, folds};
+    for (Live& L : live) {
+        row_widths(L, S, width);
+        L.T.resize(M * M);
+        taylor_table(L.g.data(), width, S, pt, m, L.T.data(), TK);
+    }
+    for (int32_t a = 0; a < m; ++a) {
+        for (int32_t b = 0; a + b < m; ++b) {
+            if (pt.infinite && b > S.Ly) continue;  // no such row
+            const std::size_t s = std::size_t(a) * M + std::size_t(b);
+            Live* j = nullptr;
+            for (Live& L : live)
+                if (L.T[s] != 0 && (j == nullptr || below(L, *j, S.w))) j = &L;
+            if (j == nullptr) continue;
+            const uint8_t inv = gf_inv(j->T[s]);
+            row_widths(*j, S, width);
+            segments_of(width, S, seg);
+            for (Live& L : live) {
+                if (&L == j || L.T[s] == 0) continue;
+                const uint8_t f = gf_mul(L.T[s], inv);
+                for (const auto& [start, len] : seg)
+                    K.one(L.g.data() + start, j->g.data() + start, f, len);
+                K.one(L.T.data(), j->T.data(), f, M * M);
+            }
+            if (j->deg + S.w * j->pos >= S.LQ) {
+                // (x + x0)·g_j would pass LQ, and leading terms never come down again.
+                live.erase(live.begin() + (j - live.data()));
+                continue;
+            }
+            times_x_plus(j->g, seg, pt.x0, scratch, K);
+            ++j->deg;
+            // D_{a,b}((x + x0)·g) = D_{a−1,b}(g), and 0 for a = 0.
+            std::memmove(j->T.data() + M, j->T.data(), M * (M - 1));
+            std::fill_n(j->T.data(), M, uint8_t{0});
+        }
+    }
+}
+
+}  // namespace
+
+ModuleBasis kotter_interpolate(const Poly& xs, const Poly& ys,
+                               const std::vector<bool>& at_infinity, int32_t m,
+                               const Support& S) {
+    const AxpyKernels K = axpy_kernels(active_isa());
+    std::vector<Live> live;
+    for (int32_t Y = 0; Y <= S.Ly; ++Y) {
+        if (S.len[std::size_t(Y)] == 0) continue;  // y^Y itself lies above LQ
+        Live L{std::vector<uint8_t>(S.nu + 2 * block, 0), Y, 0, {}};
+        L.g[S.off[std::size_t(Y)]] = 1;
+        live.push_back(std::move(L));
+    }
+    for (std::size_t p = 0; p < xs.size() && m > 0 && !live.empty(); ++p) {
+        // ys or at_infinity shorter than xs: a missing entry is a finite point with y = 0.
+        const bool infinite = p < at_infinity.size() && at_infinity[p];
+        const uint8_t y0 = !infinite && p < ys.size() ? low_byte(ys[p]) : 0;
+        interpolate_point(live, interp_point(low_byte(xs[p]), y0, infinite, m), m, S, K);
+    }
+    ModuleBasis G;
+    for (Live& L : live) {
+        G.g.push_back(std::move(L.g));
+        G.pos.push_back(L.pos);
+        G.deg.push_back(L.deg);
+    }
+    return G;
+}
+
+}  // namespace rsl
