@@ -266,3 +266,26 @@ def test_absurd_code_lengths_end_in_a_list_or_memory_error(k):
         assert isinstance(wu_decode(2**31 - 1, k, received, -1), list)
     except MemoryError:
         pass
+
+
+def test_a_wrapped_parameter_search_ends_in_the_fallback_with_the_true_count(in_tmp_dir):
+    # For n >= 159 wu_params' 32-bit N can wrap and pass its bound, reporting ok with m and Ly
+    # in the thousands: about 10^9 monomials, which the decode must count, not build.
+    msg = [1, 2, 3, 4, 5]
+    word = [c ^ 1 if i < 23 else c for i, c in enumerate(rs_codec.encode(182, 5, msg))]
+    assert wu_decode(182, 5, word) == [msg]
+    # m = 3563, Ly = 4182, LQ = 240, w = −132: nu = Σ_{i <= 4182} (241 + 132·i).
+    assert trace(in_tmp_dir) == record1(182, 5, -1) + (
+        "t=155, L_Lam=23, L_xB=155, ok=1\n"
+        "max_c = -991917236, nu = 1155566299\n"
+    )
+
+
+@pytest.mark.parametrize("n", range(2, 256))
+def test_no_valid_word_raises(n):
+    # Per code, the zero codeword with one error more than the classical path corrects.
+    rng = random.Random(n)
+    for k in range(1, n):
+        errors = rng.sample(range(n), (n - k) // 2 + 1)
+        word = [rng.randrange(1, 256) if i in errors else 0 for i in range(n)]
+        assert all(len(c) == k for c in wu_decode(n, k, word))
