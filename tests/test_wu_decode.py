@@ -5,6 +5,8 @@ import multiprocessing
 import os
 import random
 import shutil
+import subprocess
+import sys
 import tempfile
 from collections import Counter
 from pathlib import Path
@@ -289,3 +291,54 @@ def test_no_valid_word_raises(n):
         errors = rng.sample(range(n), (n - k) // 2 + 1)
         word = [rng.randrange(1, 256) if i in errors else 0 for i in range(n)]
         assert all(len(c) == k for c in wu_decode(n, k, word))
+
+
+def _run_child(code, cwd):
+    # A regression must fail the test, not hang the suite.
+    done = subprocess.run([sys.executable, "-c", code], cwd=cwd, capture_output=True, text=True,
+                          timeout=60, check=True)
+    return json.loads(done.stdout)
+
+
+def test_a_fifo_without_a_reader_is_skipped_not_waited_on(in_tmp_dir):
+    os.mkfifo(in_tmp_dir / "debug.txt")
+    code = f"import json, rsl_engine; print(json.dumps(rsl_engine.wu_decode(15, 5, {SIX_ERRORS})))"
+    assert _run_child(code, in_tmp_dir) == [SIX_ERRORS_MSG]
+    assert (in_tmp_dir / "debug.txt").is_fifo()
+
+
+# Under a file-size limit each write is cut short at the limit (Python ignores SIGXFSZ); the
+# child decodes once per limit, from 0 to the whole trace's length, each in a fresh directory.
+FSIZE_CHILD = """
+import json, os, resource, sys, rsl_engine
+word, limits = json.loads(sys.argv[1])
+logs = []
+for limit in limits:
+    os.mkdir(str(limit))
+    os.chdir(str(limit))
+    resource.setrlimit(resource.RLIMIT_FSIZE, (limit, resource.RLIM_INFINITY))
+    rsl_engine.wu_decode(15, 5, word)
+    resource.setrlimit(resource.RLIMIT_FSIZE, (resource.RLIM_INFINITY, resource.RLIM_INFINITY))
+    rsl_engine.wu_decode(15, 5, word)  # after the limit is lifted: whole records again
+    logs.append(open("debug.txt").read())
+    os.chdir("..")
+print(json.dumps(logs))
+"""
+
+
+def _is_subsequence(lines, of):
+    it = iter(of)
+    return all(line in it for line in lines)
+
+
+@pytest.mark.parametrize("word", [SIX_ERRORS, FIVE_ERRORS])
+def test_writes_cut_short_by_a_file_size_limit_leave_whole_lines(in_tmp_dir, word):
+    wu_decode(15, 5, word)
+    full = trace(in_tmp_dir)
+    (in_tmp_dir / "debug.txt").unlink()
+    code = FSIZE_CHILD.replace("sys.argv[1]", repr(json.dumps([word, list(range(len(full)))])))
+    for limit, log in enumerate(_run_child(code, in_tmp_dir)):
+        cut, rest = log[: len(log) - len(full)], log[len(log) - len(full):]
+        assert rest == full, limit
+        assert len(cut) <= limit and (cut == "" or cut.endswith("\n")), limit
+        assert _is_subsequence(cut.splitlines(True), full.splitlines(True)), limit
