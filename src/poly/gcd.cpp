@@ -1,6 +1,7 @@
 // Division with remainder and Euclid's algorithm on byte polynomials.
 #include <utility>
 
+#include "common/interrupt.hpp"
 #include "gf/gf.hpp"
 #include "poly/poly.hpp"
 
@@ -16,7 +17,9 @@ Poly poly_low_bytes(const Poly& p) {
 std::pair<Poly, Poly> poly_divmod(Poly r, const Poly& b) {
     Poly q(r.size() >= b.size() ? r.size() - b.size() + 1 : 1, 0);
     const uint8_t inv = gf_inv(low_byte(b.back()));
+    InterruptPoll poll;
     while (r.size() >= b.size() && !poly_is_zero(r)) {
+        poll.add(static_cast<int64_t>(r.size()));
         const uint8_t f = gf_mul(inv, low_byte(r.back()));
         const size_t e = r.size() - b.size();
         q[e] ^= f;

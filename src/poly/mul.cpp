@@ -2,8 +2,10 @@
 // as in gf_mul, so any int32_t input stays inside the tables; zero low bytes are skipped
 // before any lookup.
 #include <algorithm>
+#include <new>
 
 #include "common/checked.hpp"
+#include "common/interrupt.hpp"
 #include "gf/gf.hpp"
 #include "poly/poly.hpp"
 
@@ -13,11 +15,13 @@ namespace {
 // r[i + j] ^= a_i·b_j for i < |a|, j < |b|, i + j < |r|.
 void mul_accumulate(const Poly& a, const Poly& b, Poly& r) {
     const auto count = std::ssize(r);
+    InterruptPoll poll;
     for (std::ptrdiff_t i = 0; i < std::min(std::ssize(a), count); ++i) {
         const uint8_t ai = low_byte(a[i]);
         if (ai == 0) continue;
         const unsigned la = gf_log[ai];
         const std::ptrdiff_t jend = std::min(std::ssize(b), count - i);
+        poll.add(jend);
         for (std::ptrdiff_t j = 0; j < jend; ++j) {
             const uint8_t bj = low_byte(b[j]);
             if (bj != 0) r[i + j] ^= gf_exp[la + gf_log[bj]];
@@ -27,8 +31,14 @@ void mul_accumulate(const Poly& a, const Poly& b, Poly& r) {
 
 }  // namespace
 
+// 2^36 products take about a minute: beyond that the product of two long polynomials is
+// refused at once, as an allocation that could never be served, instead of running for hours.
+constexpr int64_t max_products = int64_t{1} << 36;
+
 Poly poly_mul(const Poly& a, const Poly& b) {
     if (poly_is_zero(a) || poly_is_zero(b)) return {0};
+    if (static_cast<int64_t>(a.size()) * static_cast<int64_t>(b.size()) > max_products)
+        throw std::bad_alloc();
     // Two empty operands ask for a product of length -1.
     Poly r(checked_size(std::ssize(a) + std::ssize(b) - 1), 0);
     mul_accumulate(a, b, r);
