@@ -1,10 +1,11 @@
-"""What polling for Ctrl-C costs: pmul and nullspace timed in the installed module and in a
+"""What polling for Ctrl-C costs: pmul, berlekamp_massey and nullspace timed in the installed module and in a
 module built without the polling (the commit before it), alternately in one run.
 
-    python bench/interrupt_overhead.py BASE_DIR
+    python bench/interrupt_overhead.py BASE_DIR [NEW_DIR]
 
 BASE_DIR holds the other rsl_engine*.so, e.g. built from a checkout of the earlier commit with
-`cmake -S . -B build -DRSL_BUILD_MODULE=ON -DCMAKE_BUILD_TYPE=Release`. Each figure is the
+`cmake -S . -B build -DRSL_BUILD_MODULE=ON -DCMAKE_BUILD_TYPE=Release`; NEW_DIR, one built the
+same way from this checkout (compiler flags then match), else the installed module is timed. Each figure is the
 best of several calls in a fresh interpreter; ratio = before / after (1.00: no cost).
 """
 
@@ -20,6 +21,10 @@ CASES = {
     "pmul 20000 x 20000": (
         "a = [rng.randrange(256) for _ in range(20000)]; b = [rng.randrange(256) for _ in range(20000)]",
         "rsl_engine.pmul(a, b)",
+    ),
+    "berlekamp_massey 20000": (
+        "S = [rng.randrange(256) for _ in range(20000)]",
+        "rsl_engine.berlekamp_massey(S)",
     ),
     "nullspace 1024 x 1100": (
         "A = [[rng.randrange(256) for _ in range(1100)] for _ in range(1024)]",
@@ -49,16 +54,16 @@ def best(path, setup, call):
     return json.loads(out.stdout)
 
 
-def main(base):
+def main(base, new=""):
     print(f"{'case':<24} {'before':>10} {'after':>10} {'ratio':>7}")
     for name, (setup, call) in CASES.items():
         before, after = [], []
         for _ in range(3):  # alternate, so a change in the machine's load hits both
             before.append(best(base, setup, call))
-            after.append(best("", setup, call))
+            after.append(best(new, setup, call))
         b, a = min(before), min(after)
         print(f"{name:<24} {b * 1e3:>8.2f}ms {a * 1e3:>8.2f}ms {b / a:>7.2f}")
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    main(*sys.argv[1:3])

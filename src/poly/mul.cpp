@@ -12,20 +12,31 @@
 namespace rsl {
 namespace {
 
-// r[i + j] ^= a_i·b_j for i < |a|, j < |b|, i + j < |r|.
-void mul_accumulate(const Poly& a, const Poly& b, Poly& r) {
+// r[i + j] ^= a_i·b_j for i0 <= i < i1, j < |b|, i + j < |r|.
+void mul_rows(const Poly& a, const Poly& b, Poly& r, std::ptrdiff_t i0, std::ptrdiff_t i1) {
     const auto count = std::ssize(r);
-    InterruptPoll poll;
-    for (std::ptrdiff_t i = 0; i < std::min(std::ssize(a), count); ++i) {
+    for (std::ptrdiff_t i = i0; i < i1; ++i) {
         const uint8_t ai = low_byte(a[i]);
         if (ai == 0) continue;
         const unsigned la = gf_log[ai];
         const std::ptrdiff_t jend = std::min(std::ssize(b), count - i);
-        poll.add(jend);
         for (std::ptrdiff_t j = 0; j < jend; ++j) {
             const uint8_t bj = low_byte(b[j]);
             if (bj != 0) r[i + j] ^= gf_exp[la + gf_log[bj]];
         }
+    }
+}
+
+// r[i + j] ^= a_i·b_j for i < |a|, j < |b|, i + j < |r|. Rows go in blocks of about
+// units_per_check products with the check between blocks: a call inside the loops, however
+// rarely taken, cost the product more than half its speed.
+void mul_accumulate(const Poly& a, const Poly& b, Poly& r) {
+    const std::ptrdiff_t rows = std::min(std::ssize(a), std::ssize(r));
+    const std::ptrdiff_t block =
+        std::max<std::ptrdiff_t>(1, units_per_check / std::max<std::ptrdiff_t>(1, std::ssize(b)));
+    for (std::ptrdiff_t i0 = 0; i0 < rows; i0 += block) {
+        if (i0 > 0) check_interrupt();
+        mul_rows(a, b, r, i0, std::min(rows, i0 + block));
     }
 }
 
