@@ -156,3 +156,34 @@ def test_index_objects_convert_and_inputs_are_not_modified():
     assert rsl_engine.peval(p, Index()) == 9
     assert rsl_engine.pmul(p, p) == rsl_engine.pmul([1, 2, 3], [1, 2, 3])
     assert p == [1, 2, 3]
+
+
+class Enormous:
+    """A sequence that claims 2**62 entries: the converter's reserve fails before any is read."""
+
+    def __len__(self):
+        return 2**62
+
+    def __getitem__(self, i):
+        raise IndexError(i)
+
+
+HUGE = Enormous()
+
+
+@pytest.mark.parametrize(
+    "call",
+    [
+        lambda: rsl_engine.pmul(HUGE, [1]),  # a list of integers
+        lambda: rsl_engine.berlekamp_massey(HUGE),
+        lambda: rsl_engine.nullspace(HUGE),  # a list of lists
+        lambda: rsl_engine.nullspace([[1, 2], HUGE]),
+        lambda: rsl_engine.hensel_series([HUGE], 3),
+        lambda: rsl_engine.vec_to_Q([1], HUGE, 1),  # a list of pairs
+        lambda: rsl_engine.build_interp([1], [1], [False], 1, HUGE, 1),
+        lambda: rsl_engine.wu_decode(15, 5, HUGE),
+    ],
+)
+def test_a_length_no_vector_can_hold_is_vector_too_long(call):
+    with pytest.raises(ValueError, match="^vector too long$"):
+        call()

@@ -34,6 +34,13 @@ def test_pmul_of_two_empty_polynomials_is_a_length_error():
         pmul([], [])
 
 
+@pytest.mark.parametrize("la, lb", [(10**6, 10**6), (2**20, 2**16 + 1)])
+def test_products_of_more_than_2_to_the_36_pairs_are_refused_at_once(la, lb):
+    # Hours of work otherwise; the operands are converted, nothing is multiplied.
+    with pytest.raises(MemoryError):
+        pmul([1] * la, [1] * lb)
+
+
 @pytest.mark.parametrize(
     "p, x, value",
     [

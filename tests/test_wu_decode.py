@@ -5,6 +5,8 @@ import multiprocessing
 import os
 import random
 import shutil
+import subprocess
+import sys
 import tempfile
 from collections import Counter
 from pathlib import Path
@@ -266,3 +268,77 @@ def test_absurd_code_lengths_end_in_a_list_or_memory_error(k):
         assert isinstance(wu_decode(2**31 - 1, k, received, -1), list)
     except MemoryError:
         pass
+
+
+def test_a_wrapped_parameter_search_ends_in_the_fallback_with_the_true_count(in_tmp_dir):
+    # For n >= 159 wu_params' 32-bit N can wrap and pass its bound, reporting ok with m and Ly
+    # in the thousands: about 10^9 monomials, which the decode must count, not build.
+    msg = [1, 2, 3, 4, 5]
+    word = [c ^ 1 if i < 23 else c for i, c in enumerate(rs_codec.encode(182, 5, msg))]
+    assert wu_decode(182, 5, word) == [msg]
+    # m = 3563, Ly = 4182, LQ = 240, w = −132: nu = Σ_{i <= 4182} (241 + 132·i).
+    assert trace(in_tmp_dir) == record1(182, 5, -1) + (
+        "t=155, L_Lam=23, L_xB=155, ok=1\n"
+        "max_c = -991917236, nu = 1155566299\n"
+    )
+
+
+@pytest.mark.parametrize("n", range(2, 256))
+def test_no_valid_word_raises(n):
+    # Per code, the zero codeword with one error more than the classical path corrects.
+    rng = random.Random(n)
+    for k in range(1, n):
+        errors = rng.sample(range(n), (n - k) // 2 + 1)
+        word = [rng.randrange(1, 256) if i in errors else 0 for i in range(n)]
+        assert all(len(c) == k for c in wu_decode(n, k, word))
+
+
+def _run_child(code, cwd):
+    # A regression must fail the test, not hang the suite.
+    done = subprocess.run([sys.executable, "-c", code], cwd=cwd, capture_output=True, text=True,
+                          timeout=60, check=True)
+    return json.loads(done.stdout)
+
+
+def test_a_fifo_without_a_reader_is_skipped_not_waited_on(in_tmp_dir):
+    os.mkfifo(in_tmp_dir / "debug.txt")
+    code = f"import json, rsl_engine; print(json.dumps(rsl_engine.wu_decode(15, 5, {SIX_ERRORS})))"
+    assert _run_child(code, in_tmp_dir) == [SIX_ERRORS_MSG]
+    assert (in_tmp_dir / "debug.txt").is_fifo()
+
+
+# Under a file-size limit each write is cut short at the limit (Python ignores SIGXFSZ); the
+# child decodes once per limit, from 0 to the whole trace's length, each in a fresh directory.
+FSIZE_CHILD = """
+import json, os, resource, sys, rsl_engine
+word, limits = json.loads(sys.argv[1])
+logs = []
+for limit in limits:
+    os.mkdir(str(limit))
+    os.chdir(str(limit))
+    resource.setrlimit(resource.RLIMIT_FSIZE, (limit, resource.RLIM_INFINITY))
+    rsl_engine.wu_decode(15, 5, word)
+    resource.setrlimit(resource.RLIMIT_FSIZE, (resource.RLIM_INFINITY, resource.RLIM_INFINITY))
+    rsl_engine.wu_decode(15, 5, word)  # after the limit is lifted: whole records again
+    logs.append(open("debug.txt").read())
+    os.chdir("..")
+print(json.dumps(logs))
+"""
+
+
+def _is_subsequence(lines, of):
+    it = iter(of)
+    return all(line in it for line in lines)
+
+
+@pytest.mark.parametrize("word", [SIX_ERRORS, FIVE_ERRORS])
+def test_writes_cut_short_by_a_file_size_limit_leave_whole_lines(in_tmp_dir, word):
+    wu_decode(15, 5, word)
+    full = trace(in_tmp_dir)
+    (in_tmp_dir / "debug.txt").unlink()
+    code = FSIZE_CHILD.replace("sys.argv[1]", repr(json.dumps([word, list(range(len(full)))])))
+    for limit, log in enumerate(_run_child(code, in_tmp_dir)):
+        cut, rest = log[: len(log) - len(full)], log[len(log) - len(full):]
+        assert rest == full, limit
+        assert len(cut) <= limit and (cut == "" or cut.endswith("\n")), limit
+        assert _is_subsequence(cut.splitlines(True), full.splitlines(True)), limit

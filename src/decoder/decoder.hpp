@@ -28,7 +28,9 @@ struct DecodeContext {
 };
 
 // Message candidates for a received word of the (n, k) code. t_target from 0 to (n − k + 1) ÷ 2
-// asks for classical decoding only; any other value for list decoding.
+// returns the classical candidate alone when the classical path finds one; when it finds none,
+// the list path still runs (a (15, 5) word with 6 errors is list-decoded with t_target = 0).
+// Any other t_target (the default −1) runs the list path, with the classical candidate last.
 std::vector<Poly> wu_decode(int32_t n, int32_t k, const Poly& received, int32_t t_target);
 
 // The list-decoding path, entered when the classical candidate alone is not the answer.

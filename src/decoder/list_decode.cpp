@@ -131,15 +131,16 @@ std::vector<Poly> wu_list_decode(const DecodeContext& ctx) {
 
     // 6–7. Support of Q and the size of the system, record 3; the points only once it is
     // small enough to interpolate.
-    const MonomialList monomials = monomial_list(P->Ly, P->LQ, P->w);
+    // nu is counted before the list is built: wu_params' 32-bit N can wrap and pass its own
+    // bound, leaving m and Ly so large (n >= 159) that the list alone would be ~10^9 pairs.
+    const int64_t nu = monomial_count(P->Ly, P->LQ, P->w);
     const int32_t max_c = div32(mul32(mul32(P->m, add32(P->m, 1)), ctx.n), 2);
-    trace_append("max_c = " + std::to_string(max_c) + ", nu = " +
-                 std::to_string(monomials.size()) + "\n");
-    if (max_c > max_equations || monomials.size() > std::size_t{max_unknowns})
-        return fallback_result(ctx);
+    trace_append("max_c = " + std::to_string(max_c) + ", nu = " + std::to_string(nu) + "\n");
+    if (max_c > max_equations || nu > max_unknowns) return fallback_result(ctx);
     // A wrapped max_c can pass the limit for an absurd n; the matrix of those points would still
     // be far beyond what build_interp accepts, so refuse it before the n points are made.
-    check_matrix_size(static_cast<std::size_t>(std::max(ctx.n, 0)), P->m, monomials.size());
+    check_matrix_size(static_cast<std::size_t>(std::max(ctx.n, 0)), P->m, static_cast<std::size_t>(nu));
+    const MonomialList monomials = monomial_list(P->Ly, P->LQ, P->w);
 
     // 5, 8–9. Points, matrix, nullspace.
     const Matrix Ns = interpolate(interpolation_points(ctx), *P, monomials, max_c);

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "common/cpu.hpp"
+#include "common/interrupt.hpp"
 #include "gf/mul_tables.hpp"
 #include "gf/row_axpy.hpp"
 #include "interp/interp.hpp"
@@ -84,6 +85,7 @@ ByteMatrix build_interp_bytes(const Poly& xs, const Poly& ys,
     std::vector<uint8_t> d(std::size_t(L.Xr + 1));
     ByteMatrix A{R, N, std::vector<uint8_t>(R * N, 0)};
     uint8_t* row = A.a.data();
+    InterruptPoll poll;
     for (std::size_t p = 0; p < P; ++p) {
         // ys or at_infinity shorter than xs: a missing entry is a finite point with y = 0.
         const bool infinite = p < at_infinity.size() && at_infinity[p];
@@ -95,6 +97,7 @@ ByteMatrix build_interp_bytes(const Poly& xs, const Poly& ys,
                 d[X] = odd_binomial(X, i) ? xpow[pow_index(X - i)] : 0;
             for (int32_t j = 0; j < m - i; ++j) {
                 if (infinite && j > Ly) continue;  // no row at all
+                poll.add(static_cast<int64_t>(N));
                 if (i <= L.Xr) {  // else d_i is all zero
                     for (const Run& r : L.runs) {
                         // At infinity the row is that of y^Ly·Q(x, 1/y) at y = 0.

@@ -3,6 +3,7 @@
 // for every row, one log/antilog product per entry.
 #include <algorithm>
 
+#include "common/interrupt.hpp"
 #include "gf/gf.hpp"
 #include "interp/interp.hpp"
 #include "interp/slots.hpp"
@@ -26,6 +27,7 @@ Matrix build_interp_reference(const Poly& xs, const Poly& ys,
     std::vector<int32_t> row(N);
     Matrix A;
     A.reserve(P * (std::size_t(m) * (std::size_t(m) + 1) / 2));
+    InterruptPoll poll;
     for (std::size_t p = 0; p < P; ++p) {
         // ys or at_infinity shorter than xs: a missing entry is a finite point with y = 0.
         const bool infinite = p < at_infinity.size() && at_infinity[p];
@@ -35,6 +37,7 @@ Matrix build_interp_reference(const Poly& xs, const Poly& ys,
         for (int32_t i = 0; i < m; ++i) {
             for (int32_t j = 0; j < m - i; ++j, ++s) {
                 if (infinite && j > Ly) continue;  // no row at all
+                poll.add(static_cast<int64_t>(N));
                 std::fill(row.begin(), row.end(), 0);
                 if (infinite) {
                     for (const Term& t : inf[s]) row[t.k] = xpow[t.ex];

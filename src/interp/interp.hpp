@@ -26,6 +26,8 @@ struct ByteMatrix {
 
 // x^j·y^i for i = 0..Ly, j = 0..LQ − w·i (32-bit), in that order.
 MonomialList monomial_list(int32_t Ly, int32_t LQ, int32_t w);
+// The length of that list, counted without building it (any arguments: it cannot overflow).
+int64_t monomial_count(int32_t Ly, int32_t LQ, int32_t w);
 
 // One row per point and Hasse-derivative order (i, j), i + j < m; one column per monomial.
 Matrix build_interp(const Poly& xs, const Poly& ys, const std::vector<bool>& at_infinity,

@@ -1,4 +1,5 @@
 // Monomial support list: x^j·y^i with j + w·i <= LQ, by power of y, then power of x.
+#include <algorithm>
 #include <new>
 
 #include "common/checked.hpp"
@@ -37,6 +38,25 @@ int64_t next_row(int64_t i, int64_t Ly, int32_t LQ, int32_t w) {
 }
 
 }  // namespace
+
+// Rows whose bounds r, r − w, r − 2w, … stay in [0, 2^31) form an arithmetic run, summed in one
+// step; the negative runs between them are jumped by next_row. So the cost is one step per run,
+// about Ly·|w| / 2^32 + 1, and the total (at most 2^31 rows of at most 2^31) fits in 64 bits.
+int64_t monomial_count(int32_t Ly, int32_t LQ, int32_t w) {
+    constexpr int64_t top = (int64_t{1} << 31) - 1;
+    uint64_t count = 0;
+    for (int64_t i = next_row(0, Ly, LQ, w); i <= Ly;) {
+        const int64_t r = bound(LQ, w, i);
+        int64_t len = int64_t{Ly} - i + 1;
+        if (w > 0) len = std::min(len, r / w + 1);
+        if (w < 0) len = std::min(len, (top - r) / -int64_t{w} + 1);
+        // Σ_{q < len} (r + 1 − w·q) = len·(2(r + 1) − w·(len − 1)) / 2, the product below 2^64
+        const auto twice_mean = static_cast<uint64_t>(2 * (r + 1) - int64_t{w} * (len - 1));
+        count += static_cast<uint64_t>(len) * twice_mean / 2;
+        i = next_row(i + len, Ly, LQ, w);
+    }
+    return static_cast<int64_t>(count);
+}
 
 MonomialList monomial_list(int32_t Ly, int32_t LQ, int32_t w) {
     int64_t count = 0;  // every visited row adds at least one, so this loop is bounded too

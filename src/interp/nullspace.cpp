@@ -6,6 +6,7 @@
 #include <new>
 
 #include "common/checked.hpp"
+#include "common/interrupt.hpp"
 #include "gf/gf.hpp"
 #include "interp/echelon.hpp"
 
@@ -28,7 +29,9 @@ std::vector<std::size_t> eliminate_reference(std::vector<uint8_t>& a, std::size_
                                              std::size_t C) {
     std::vector<std::size_t> pivots;
     std::size_t d = 0;
+    InterruptPoll poll;
     for (std::size_t c = 0; c < C && d < R; ++c) {
+        poll.add(static_cast<int64_t>(R));
         std::size_t j = d;
         while (j < R && a[j * C + c] == 0) ++j;
         if (j == R) continue;  // free column
@@ -41,7 +44,10 @@ std::vector<std::size_t> eliminate_reference(std::vector<uint8_t>& a, std::size_
         }
         for (std::size_t l = 0; l < R; ++l) {
             uint8_t* rl = &a[l * C + c];
-            if (l != d && rl[0] != 0) row_axpy_ref(rl, rd, rl[0], len);
+            if (l != d && rl[0] != 0) {
+                poll.add(static_cast<int64_t>(len));
+                row_axpy_ref(rl, rd, rl[0], len);
+            }
         }
         pivots.push_back(c);
         ++d;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "common/interrupt.hpp"
 #include "gf/gf.hpp"
 #include "interp/echelon.hpp"
 
@@ -95,7 +96,8 @@ void reduce_pivot_rows(std::vector<uint8_t>& a, std::size_t C, std::size_t d0, s
 // through it. A row's factors are read as its first tile is updated (the update clears them,
 // and the row is then in cache anyway); rows without any are left alone.
 void update_rows(std::vector<uint8_t>& a, std::size_t R, std::size_t C, std::size_t d0,
-                 std::size_t c0, const std::vector<std::size_t>& piv, const AxpyKernels& K) {
+                 std::size_t c0, const std::vector<std::size_t>& piv, const AxpyKernels& K,
+                 InterruptPoll& poll) {
     const std::size_t k = piv.size(), L = C - c0, len0 = std::min(T, L);
     const uint8_t* P = &a[d0 * C + c0];
     std::vector<std::size_t> rows;
@@ -106,12 +108,14 @@ void update_rows(std::vector<uint8_t>& a, std::size_t R, std::size_t C, std::siz
         uint8_t any = 0;
         for (std::size_t j = 0; j < k; ++j) any |= g[j] = rl[piv[j]];
         if (any == 0) continue;
+        poll.add(static_cast<int64_t>(k * len0));
         K.block(rl + c0, P, C, g.data(), k, len0);
         rows.push_back(l);
         G.insert(G.end(), g.begin(), g.end());
     }
     for (std::size_t t = len0; t < L; t += T) {
         const std::size_t len = std::min(T, L - t);
+        poll.add(static_cast<int64_t>(rows.size() * k * len));
         for (std::size_t r = 0; r < rows.size(); ++r)
             K.block(&a[rows[r] * C + c0 + t], P + t, C, &G[r * k], k, len);
     }
@@ -122,7 +126,8 @@ void update_rows(std::vector<uint8_t>& a, std::size_t R, std::size_t C, std::siz
 // row j), since reduced row j is 0 in every other pivot column. Bottom up, on a copy of the
 // free columns, then written back.
 void back_substitute(std::vector<uint8_t>& a, std::size_t C,
-                     const std::vector<std::size_t>& pivots, const AxpyKernels& K) {
+                     const std::vector<std::size_t>& pivots, const AxpyKernels& K,
+                     InterruptPoll& poll) {
     const std::size_t r = pivots.size();
     std::vector<bool> is_pivot(C, false);
     for (std::size_t c : pivots) is_pivot[c] = true;
@@ -137,6 +142,7 @@ void back_substitute(std::vector<uint8_t>& a, std::size_t C,
         uint8_t* fk = &F[k * nf];
         for (std::size_t j = 0; j < nf; ++j) fk[j] = uk[free[j]];
         for (std::size_t j = k + 1; j < r; ++j) g[j] = uk[pivots[j]];
+        poll.add(static_cast<int64_t>((r - k) * nf));
         K.block(fk, fk + nf, nf, &g[k + 1], r - k - 1, nf);
     }
     for (std::size_t k = 0; k < r; ++k)
@@ -149,15 +155,17 @@ std::vector<std::size_t> eliminate_blocked(std::vector<uint8_t>& a, std::size_t 
                                            std::size_t C, const AxpyKernels& K) {
     std::vector<std::size_t> pivots;
     std::size_t d0 = 0;
+    InterruptPoll poll;
     for (std::size_t c0 = 0; c0 < C && d0 < R; c0 += W) {
+        poll.add(static_cast<int64_t>((R - d0) * W));  // the panel's own elimination
         const auto piv = panel_pivots(a, R, C, d0, c0, K);
         if (piv.empty()) continue;
         reduce_pivot_rows(a, C, d0, c0, piv, K);
-        update_rows(a, R, C, d0, c0, piv, K);
+        update_rows(a, R, C, d0, c0, piv, K, poll);
         pivots.insert(pivots.end(), piv.begin(), piv.end());
         d0 += piv.size();
     }
-    back_substitute(a, C, pivots, K);
+    back_substitute(a, C, pivots, K, poll);
     return pivots;
 }
 

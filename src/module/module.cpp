@@ -3,8 +3,10 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
-#include "module/fast_casters.hpp"
+#include <stdexcept>
 
+#include "common/interrupt.hpp"
+#include "module/fast_casters.hpp"
 #include "decoder/params.hpp"
 #include "decoder/decoder.hpp"
 #include "decoder/recover.hpp"
@@ -17,6 +19,28 @@
 namespace py = pybind11;
 
 namespace {
+
+// Kernels ask every millisecond or so of work; a pending Ctrl-C runs Python's handler, which
+// leaves KeyboardInterrupt set, and the kernel unwinds with rsl::Interrupted.
+bool signal_pending() { return PyErr_CheckSignals() != 0; }
+
+// Every call, for its duration on the calling thread (which holds the interpreter lock).
+struct Interruptible {
+    rsl::InterruptScope scope{&signal_pending};
+};
+using interruptible = py::call_guard<Interruptible>;
+
+// Interrupted: the handler's exception is already set. A length error, whichever container
+// or converter raised it, reads the same in every build.
+void translate(std::exception_ptr p) {
+    try {
+        std::rethrow_exception(p);
+    } catch (const rsl::Interrupted&) {
+        if (PyErr_Occurred() == nullptr) PyErr_SetNone(PyExc_KeyboardInterrupt);
+    } catch (const std::length_error&) {
+        PyErr_SetString(PyExc_ValueError, "vector too long");
+    }
+}
 
 py::dict params_dict(const rsl::WuParams& P) {
     py::dict d;  // callers read the keys in this order
@@ -37,30 +61,38 @@ py::dict params_dict(const rsl::WuParams& P) {
 PYBIND11_MODULE(rsl_engine, m) {
     rsl::gf_init_tables();  // before any function that reads the tables can exist
     m.doc() = "C++ backend for GF(2^8) Wu list decoder (hot-path acceleration)";
+    py::register_exception_translator(&translate);
 
     // Registry, in the order Python sees it.
-    m.def("pmul", &rsl::poly_mul, "Polynomial multiply over GF(2^8)");
-    m.def("peval", &rsl::poly_eval, "Polynomial evaluate over GF(2^8)");
-    m.def("berlekamp_massey", &rsl::berlekamp_massey, "Berlekamp-Massey over GF(2^8)");
-    m.def("build_interp", &rsl::boundary::build_interp_rows, "Build interpolation matrix (the #1 hotspot)");
-    m.def("nullspace", &rsl::nullspace, "Nullspace via GF(2^8) Gaussian elimination");
-    m.def("chien_search", &rsl::chien_search, "Chien search for error positions");
+    m.def("pmul", &rsl::poly_mul, "Polynomial multiply over GF(2^8)", interruptible());
+    m.def("peval", &rsl::poly_eval, "Polynomial evaluate over GF(2^8)", interruptible());
+    m.def("berlekamp_massey", &rsl::berlekamp_massey, "Berlekamp-Massey over GF(2^8)",
+          interruptible());
+    m.def("build_interp", &rsl::boundary::build_interp_rows,
+          "Build interpolation matrix (the #1 hotspot)",
+          interruptible());
+    m.def("nullspace", &rsl::nullspace, "Nullspace via GF(2^8) Gaussian elimination",
+          interruptible());
+    m.def("chien_search", &rsl::chien_search, "Chien search for error positions",
+          interruptible());
     m.def("hensel_series", &rsl::hensel_series, "Hensel lifting for power series roots",
-          py::arg("Q"), py::arg("K"), py::arg("max_roots") = 64);
+          py::arg("Q"), py::arg("K"), py::arg("max_roots") = 64, interruptible());
     m.def("rr_series", &rsl::rr_series, "RR series (DFS fallback root finder)",
-          py::arg("Q"), py::arg("K"), py::arg("max_br") = 256);
-    m.def("monomial_list", &rsl::monomial_list, "Build monomial support list");
-    m.def("vec_to_Q", &rsl::vec_to_Q, "Reconstruct Q polynomial from nullspace vector");
+          py::arg("Q"), py::arg("K"), py::arg("max_br") = 256, interruptible());
+    m.def("monomial_list", &rsl::monomial_list, "Build monomial support list",
+          interruptible());
+    m.def("vec_to_Q", &rsl::vec_to_Q, "Reconstruct Q polynomial from nullspace vector",
+          interruptible());
     m.def(
         "wu_params",
         [](int32_t n, int32_t k, int32_t L_Lam, int32_t L_B, int32_t t) {
             return params_dict(rsl::wu_params(n, k, L_Lam, L_B, t));
         },
         "Compute Wu decoder parameters", py::arg("n"), py::arg("k"), py::arg("L_Lam"),
-        py::arg("L_B"), py::arg("t") = -1);
+        py::arg("L_B"), py::arg("t") = -1, interruptible());
     m.def("recover_from_series", &rsl::recover_from_series,
-          "Recover message candidates from power series");
+          "Recover message candidates from power series", interruptible());
     m.def("wu_decode", &rsl::wu_decode, "Full Wu list decode over GF(2^8)", py::arg("n"),
-          py::arg("k"), py::arg("received"), py::arg("t_target") = -1);
-    m.def("rs_syndromes", &rsl::rs_syndromes, "Compute RS syndromes");
+          py::arg("k"), py::arg("received"), py::arg("t_target") = -1, interruptible());
+    m.def("rs_syndromes", &rsl::rs_syndromes, "Compute RS syndromes", interruptible());
 }

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "common/cpu.hpp"
+#include "common/interrupt.hpp"
 #include "gf/gf.hpp"
 #include "gf/mul_tables.hpp"
 #include "poly/classical.hpp"
@@ -34,7 +35,9 @@ std::pair<Poly, Poly> massey(const Poly& S, const Mul& mul) {
     std::size_t shift = 0;
     std::size_t L = 0;
     int32_t b = 1;
+    InterruptPoll poll;
     for (std::size_t i = 0; i < S.size(); ++i) {
+        poll.add(static_cast<int64_t>(C.size() + B0.size()));
         int32_t d = S[i];
         for (std::size_t j = 1; j <= std::min(L, i) && j < C.size(); ++j)
             d ^= mul(low_byte(C[j]), low_byte(S[i - j]));

@@ -2,6 +2,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "common/interrupt.hpp"
 #include "gf/gf.hpp"
 #include "poly/poly.hpp"
 
@@ -22,7 +23,9 @@ std::pair<Poly, Poly> poly_divmod(Poly a, const Poly& b_in) {
     Poly r = poly_low_bytes(a);
     Poly q(r.size() >= b.size() ? r.size() - b.size() + 1 : 1, 0);
     const uint8_t inv = gf_inv(low_byte(b.back()));
+    InterruptPoll poll;
     while (r.size() >= b.size() && !poly_is_zero(r)) {
+        poll.add(static_cast<int64_t>(r.size()));
         const uint8_t f = gf_mul(inv, low_byte(r.back()));
         const size_t e = r.size() - b.size();
         q[e] ^= f;

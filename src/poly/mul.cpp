@@ -2,18 +2,20 @@
 // as in gf_mul, so any int32_t input stays inside the tables; zero low bytes are skipped
 // before any lookup.
 #include <algorithm>
+#include <new>
 
 #include "common/checked.hpp"
+#include "common/interrupt.hpp"
 #include "gf/gf.hpp"
 #include "poly/poly.hpp"
 
 namespace rsl {
 namespace {
 
-// r[i + j] ^= a_i·b_j for i < |a|, j < |b|, i + j < |r|.
-void mul_accumulate(const Poly& a, const Poly& b, Poly& r) {
+// r[i + j] ^= a_i·b_j for i0 <= i < i1, j < |b|, i + j < |r|.
+void mul_rows(const Poly& a, const Poly& b, Poly& r, std::ptrdiff_t i0, std::ptrdiff_t i1) {
     const auto count = std::ssize(r);
-    for (std::ptrdiff_t i = 0; i < std::min(std::ssize(a), count); ++i) {
+    for (std::ptrdiff_t i = i0; i < i1; ++i) {
         const uint8_t ai = low_byte(a[i]);
         if (ai == 0) continue;
         const unsigned la = gf_log[ai];
@@ -25,10 +27,29 @@ void mul_accumulate(const Poly& a, const Poly& b, Poly& r) {
     }
 }
 
+// r[i + j] ^= a_i·b_j for i < |a|, j < |b|, i + j < |r|. Rows go in blocks of about
+// units_per_check products with the check between blocks: a call inside the loops, however
+// rarely taken, cost the product more than half its speed.
+void mul_accumulate(const Poly& a, const Poly& b, Poly& r) {
+    const std::ptrdiff_t rows = std::min(std::ssize(a), std::ssize(r));
+    const std::ptrdiff_t block =
+        std::max<std::ptrdiff_t>(1, units_per_check / std::max<std::ptrdiff_t>(1, std::ssize(b)));
+    for (std::ptrdiff_t i0 = 0; i0 < rows; i0 += block) {
+        if (i0 > 0) check_interrupt();
+        mul_rows(a, b, r, i0, std::min(rows, i0 + block));
+    }
+}
+
 }  // namespace
+
+// 2^36 products take about a minute: beyond that the product of two long polynomials is
+// refused at once, as an allocation that could never be served, instead of running for hours.
+constexpr int64_t max_products = int64_t{1} << 36;
 
 Poly poly_mul(const Poly& a, const Poly& b) {
     if (poly_is_zero(a) || poly_is_zero(b)) return {0};
+    if (static_cast<int64_t>(a.size()) * static_cast<int64_t>(b.size()) > max_products)
+        throw std::bad_alloc();
     // Two empty operands ask for a product of length -1.
     Poly r(checked_size(std::ssize(a) + std::ssize(b) - 1), 0);
     mul_accumulate(a, b, r);

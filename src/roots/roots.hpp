@@ -9,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "common/interrupt.hpp"
 #include "poly/poly.hpp"
 
 namespace rsl {
@@ -23,16 +24,19 @@ inline constexpr int64_t kMaxHeldCoefficients = int64_t{1} << 24;
 // chain of depth d about d^2/2 plus len(Q) times the node polynomials' sizes.
 inline constexpr double kMaxWork = 0x1p26;
 
-// Counts a finder's work; past kMaxWork the call fails as if the memory had run out.
+// Counts a finder's work; past kMaxWork the call fails as if the memory had run out. The
+// same count decides when to ask whether the call should stop.
 class WorkMeter {
 public:
     void charge(double steps) {
         done_ += steps;
         if (done_ > kMaxWork) throw std::bad_alloc();
+        poll_.add(static_cast<int64_t>(steps));
     }
 
 private:
     double done_ = 0;
+    InterruptPoll poll_;
 };
 
 // Q with every coefficient reduced to its low byte and every empty row made [0]; the number
