@@ -274,9 +274,11 @@ def test_missing_dask_is_a_clear_error(capsys, monkeypatch):
 
 
 def test_ctrl_c_stops_cleanly_and_keeps_the_finished_points(in_tmp_dir):
-    # 0.4 finishes in its first chunk; 0.2 needs thousands of frames for its 10 errors.
-    argv = [sys.executable, "-m", "rsl", "simulate", "--channel", "qsc", "--p", "0.4,0.2",
-            "--max-errors", "10", "--chunk", "64", "--out", "run.csv", "--no-progress"]
+    # 0.4 finishes in its first chunk; 0.1 would need tens of millions of frames for its 10
+    # errors, so the signal always finds it running.
+    argv = [sys.executable, "-m", "rsl", "simulate", "--channel", "qsc", "--p", "0.4,0.1",
+            "--max-errors", "10", "--max-frames", "100000000", "--chunk", "64", "--out",
+            "run.csv", "--no-progress"]
     proc = subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     csv_file = in_tmp_dir / "run.csv"
     deadline = time.monotonic() + 120
