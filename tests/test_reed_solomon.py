@@ -2,6 +2,7 @@
 
 import itertools
 import re
+import random
 import os
 import signal
 import subprocess
@@ -352,3 +353,23 @@ def test_mypy_accepts_the_documented_calls_and_refuses_wrong_ones(tmp_path):
     first = USES_THE_CODE_OBJECT.count("\n") + 1
     errors = re.findall(r"^use.py:(\d+): error", res.stdout, re.M)
     assert sorted({int(e) for e in errors}) == [first, first + 1, first + 2], res.stdout
+
+
+def test_the_private_dense_switch_decodes_the_same_lists():
+    # The benchmarks compare the two ways of finding the nullspace through this switch; both
+    # must give the lists rsl_engine gives.
+    from rsl import _native
+
+    rng = random.Random(5)
+    words = np.array([rsl.add_errors(rsl.encode(31, 11, [rng.randrange(256) for _ in range(11)]),
+                                     t, rng) for t in (11, 12, 13) for _ in range(10)],
+                     dtype=np.uint8)
+    code = rsl.ReedSolomon(31, 11)
+    structured = code.decode(words, threads=2)
+    _native._use_dense_interpolation(True)
+    try:
+        dense = code.decode(words, threads=2)
+    finally:
+        _native._use_dense_interpolation(False)
+    assert [d.tolist() for d in dense] == [s.tolist() for s in structured]
+    assert sum(len(s) for s in structured) >= 25

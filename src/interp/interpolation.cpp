@@ -1,6 +1,7 @@
 // The decoder's interpolation stage: structured when the support has the weighted shape the
 // structured method relies on, dense otherwise or when a test or benchmark asks for it.
 #include <algorithm>
+#include <atomic>
 
 #include "common/cpu.hpp"
 #include "interp/kotter.hpp"
@@ -9,8 +10,9 @@
 namespace rsl {
 namespace {
 
-// Written only by force_interpolation, which Python cannot reach.
-Interpolation forced = Interpolation::structured;
+// Written only by force_interpolation (tests, benchmarks, and the batch module's private
+// switch that benchmarks compare against); atomic, since batch threads read it.
+std::atomic<Interpolation> forced{Interpolation::structured};
 
 // Larger multiplicities would need Taylor tables beyond the folds of taylor.cpp; the decoder
 // stays far below (m(m + 1)/2 ≤ 2000).
@@ -19,8 +21,8 @@ constexpr int32_t max_structured_Ly = 1 << 16;
 
 }  // namespace
 
-Interpolation active_interpolation() { return forced; }
-void force_interpolation(Interpolation how) { forced = how; }
+Interpolation active_interpolation() { return forced.load(std::memory_order_relaxed); }
+void force_interpolation(Interpolation how) { forced.store(how, std::memory_order_relaxed); }
 
 std::optional<Support> weighted_support(const MonomialList& monomials, int32_t Ly, int32_t LQ,
                                         int32_t w) {

@@ -23,7 +23,7 @@
 namespace rsl {
 
 // Which way the decoder finds its nullspace. structured unless a test or benchmark says
-// otherwise (never reachable from Python).
+// otherwise (rsl_engine never changes it; rsl._native has a private switch for benchmarks).
 enum class Interpolation { structured, dense };
 Interpolation active_interpolation();
 void force_interpolation(Interpolation how);

@@ -12,6 +12,7 @@
 
 #include "batch/batch.hpp"
 #include "gf/gf.hpp"
+#include "interp/kotter.hpp"
 #include "poly/errata.hpp"
 
 namespace py = pybind11;
@@ -161,4 +162,12 @@ PYBIND11_MODULE(_native, m) {
         },
         "Whether the list path can reach interpolation for this code", py::arg("n"),
         py::arg("k"));
+    // Private: the benchmarks time the list path against the dense elimination it replaced.
+    m.def(
+        "_use_dense_interpolation", [](bool dense) {
+            rsl::force_interpolation(dense ? rsl::Interpolation::dense
+                                           : rsl::Interpolation::structured);
+        },
+        "Benchmarks only: find the list path's nullspace by dense elimination (True) or "
+        "through the module structure (False, the default)", py::arg("dense"));
 }
