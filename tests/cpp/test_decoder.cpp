@@ -1,6 +1,5 @@
 // Padé pairs of candidate recovery, and the list path's guard against absurd code lengths.
 #include <gtest/gtest.h>
-#include <stdlib.h>  // mkdtemp
 
 #include <filesystem>
 #include <iterator>
@@ -11,6 +10,7 @@
 #include "decoder/decoder.hpp"
 #include "decoder/recover.hpp"
 #include "gf/gf.hpp"
+#include "scratch_dir.hpp"
 
 using namespace rsl;
 
@@ -84,27 +84,18 @@ TEST(PadePairs, EveryPairApproximatesTheSeries) {
 // through with a handful of monomials; the n points it would need must be refused, not built.
 TEST(ListDecode, AWrappedEquationCountDoesNotBuildAbsurdlyManyPoints) {
     gf_init_tables();
-    // The decode appends to ./debug.txt: run it in a directory of its own.
-    const auto here = std::filesystem::current_path();
-    std::string dir = (std::filesystem::temp_directory_path() / "rsl_test_XXXXXX").string();
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
-    std::filesystem::current_path(dir);
+    const ScratchDir scratch;
     DecodeContext ctx{.n = 1755354050, .k = 1755354039, .received = {1, 2, 3}, .t_target = -1,
                       .Lam = {1, 1, 1, 1, 1, 1}, .B = {1}, .L_Lam = 5, .L_B = 0,
                       .classical = std::nullopt};
     EXPECT_THROW(wu_list_decode(ctx), std::bad_alloc);
-    std::filesystem::current_path(here);
-    std::filesystem::remove_all(dir);
 }
 
 // A thread holding a TraceOff writes nothing, whatever it decodes; the trace comes back when the
 // guard ends, and guards nest.
 TEST(Trace, TraceOffKeepsTheFileUntouched) {
     gf_init_tables();
-    const auto here = std::filesystem::current_path();
-    std::string dir = (std::filesystem::temp_directory_path() / "rsl_test_XXXXXX").string();
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
-    std::filesystem::current_path(dir);
+    const ScratchDir scratch;
     const Poly word = {159, 80, 134, 31, 20, 59, 236, 61, 238, 240, 148, 238, 43, 97, 94};
     {
         TraceOff outer;
@@ -117,8 +108,6 @@ TEST(Trace, TraceOffKeepsTheFileUntouched) {
     wu_decode(15, 5, word, 5);
     EXPECT_EQ(std::filesystem::file_size("debug.txt"),
               std::string("wu_decode_cpp called with n=15, k=5, t_target=5\n").size());
-    std::filesystem::current_path(here);
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

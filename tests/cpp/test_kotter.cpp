@@ -2,7 +2,6 @@
 // nullspace basis, to the byte, on decoder problems and on small random problems, and the same
 // decodes and trace.
 #include <gtest/gtest.h>
-#include <stdlib.h>  // mkdtemp
 
 #include <algorithm>
 #include <filesystem>
@@ -18,6 +17,7 @@
 #include "interp/kotter.hpp"
 #include "poly/classical.hpp"
 #include "rs_words.hpp"
+#include "scratch_dir.hpp"
 
 using namespace rsl;
 
@@ -165,10 +165,7 @@ std::string slurp(const char* path) {
 // around and beyond the list radius of several codes.
 TEST(StructuredInterpolation, SameDecodesAndTraceAsDense) {
     gf_init_tables();
-    const auto here = std::filesystem::current_path();
-    std::string dir = (std::filesystem::temp_directory_path() / "rsl_test_XXXXXX").string();
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
-    std::filesystem::current_path(dir);
+    const ScratchDir scratch;
     const Code codes[] = {{15, 5, 5, 600},  {15, 5, 6, 600},  {15, 5, 7, 300}, {15, 3, 9, 200},
                           {31, 11, 12, 100}, {31, 15, 9, 100}, {10, 2, 7, 600}, {63, 31, 18, 8}};
     std::size_t words = 0, listed = 0;
@@ -189,8 +186,6 @@ TEST(StructuredInterpolation, SameDecodesAndTraceAsDense) {
         }
     }
     force_interpolation(Interpolation::structured);
-    std::filesystem::current_path(here);
-    std::filesystem::remove_all(dir);
     EXPECT_GT(listed, words / 2);  // most words reach the interpolation
 }
 
