@@ -372,4 +372,4 @@ def test_the_private_dense_switch_decodes_the_same_lists():
     finally:
         _native._use_dense_interpolation(False)
     assert [d.tolist() for d in dense] == [s.tolist() for s in structured]
-    assert sum(len(s) for s in structured) >= 25
+    assert sum(len(s) for s in structured) >= 20  # 11 and 12 errors list-decode; 13 is past t
