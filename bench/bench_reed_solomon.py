@@ -47,7 +47,7 @@ def cpu_of(repeats, call):
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("--list-words", type=int, default=24)
+    ap.add_argument("--list-words", type=int, default=200)
     args = ap.parse_args()
 
     code = ReedSolomon(255, 223)
@@ -67,8 +67,8 @@ def main():
 
     code = ReedSolomon(71, 30)
     words = noisy(code, args.list_words, 25, seed=2)
-    one = best_of(1, lambda: code.decode(words, threads=1))
-    two = best_of(1, lambda: code.decode(words, threads=2))
+    one = best_of(3, lambda: code.decode(words, threads=1))
+    two = best_of(3, lambda: code.decode(words, threads=2))
     one_cpu = cpu_of(1, lambda: code.decode(words, threads=1))
     with tempfile.TemporaryDirectory() as tmp:
         cwd = os.getcwd()
