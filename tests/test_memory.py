@@ -31,7 +31,7 @@ CALLS = [
     ("wu_params", (15, 5, 5, 5), 100_000),
     ("recover_from_series", (15, 5, [104, 244, 67, 69, 225], LAM, B, 5, 6, 6, 0, SIX_ERRORS),
      100_000),
-    ("wu_decode", (15, 5, [0] * 15, 0), 100_000),  # a codeword: record 1 alone
+    ("wu_decode", (15, 5, [0] * 15, 0), 100_000),  # a codeword: the entry record alone
     ("wu_decode", (15, 5, SIX_ERRORS), 2_000),  # the whole list path
     ("rs_syndromes", (15, 5, SIX_ERRORS), 100_000),
     ("rs_syndromes", (5, 6, [1]), 100_000),  # ValueError

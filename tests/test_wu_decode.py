@@ -167,8 +167,8 @@ def test_the_trace_log_is_appended_to_never_emptied(in_tmp_dir):
     assert trace(in_tmp_dir) == "earlier\n" + record1(15, 5, 0) + record1(7, 3, 1)
 
 
-# One process's share of the concurrent decodes: the codeword path writes record 1 alone, the
-# list path groups of records 2 to 7 as well.
+# One process's share of the concurrent decodes: the codeword path writes the entry record
+# alone, the list path its groups of parameter, system, nullspace and series records as well.
 def _decode_many(n):
     for _ in range(150):
         wu_decode(n, 5, [0] * n, 0)

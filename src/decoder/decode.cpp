@@ -5,6 +5,7 @@
 #include "common/checked.hpp"
 #include "decoder/decoder.hpp"
 #include "decoder/recover.hpp"
+#include "decoder/trace_records.hpp"
 #include "poly/classical.hpp"
 
 namespace rsl {
@@ -25,8 +26,7 @@ std::optional<Poly> classical_candidate(const DecodeContext& ctx) {
 }  // namespace
 
 std::vector<Poly> wu_decode(int32_t n, int32_t k, const Poly& received, int32_t t_target) {
-    trace_append("wu_decode_cpp called with n=" + std::to_string(n) + ", k=" + std::to_string(k) +
-                 ", t_target=" + std::to_string(t_target) + "\n");
+    trace_append(trace::called(n, k, t_target));
 
     // 1. A codeword (every syndrome zero, or none at all): its message part, at once.
     Poly S = rs_syndromes(n, k, received);

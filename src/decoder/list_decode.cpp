@@ -16,6 +16,7 @@
 #include "decoder/decoder.hpp"
 #include "decoder/list_stages.hpp"
 #include "decoder/recover.hpp"
+#include "decoder/trace_records.hpp"
 #include "gf/gf.hpp"
 #include "interp/interp.hpp"
 #include "interp/kotter.hpp"
@@ -31,31 +32,28 @@ constexpr std::size_t max_vectors = 10;  // nullspace vectors tried
 constexpr int32_t hensel_roots = 64;
 constexpr int32_t rr_branches = 256;
 
-// 8. The nullspace of the interpolation matrix without its zero rows; record 4.
+// The nullspace of the interpolation matrix without its zero rows, and its trace record.
 Matrix interpolate(const Points& pts, const WuParams& P, const MonomialList& monomials,
                    int32_t max_c) {
     Interpolated I = interpolation_nullspace(pts.xs, pts.ys, pts.at_infinity, P.m, monomials,
                                              P.Ly, P.LQ, P.w, max_vectors);
-    trace_append("rows: " + std::to_string(I.rows) + ", max_c: " + std::to_string(max_c) +
-                 ", nu: " + std::to_string(monomials.size()) +
-                 ", Ns.size(): " + std::to_string(I.basis.dim) + "\n");
+    trace_append(trace::nullspace(I.rows, max_c, monomials.size(), I.basis.dim));
     return std::move(I.basis.Ns);
 }
 
-// 10.3–10.4. The candidates of every series, with records 5 to 7. The log is closed after each
-// record 6, so all written so far is in the file while recovery runs: groups [5, 6], [7, 6], …,
-// [7], or [5] alone.
+// The candidates of every series, with the series count, each series and each recovery's count
+// in the trace. The log is closed after each series record, so all written so far is in the file
+// while recovery runs: groups [count, series], [recovered, series], …, [recovered], or [count]
+// alone.
 std::vector<Poly> recover_all(const DecodeContext& ctx, const std::vector<Poly>& series,
                               int32_t t, int32_t L_xB) {
     std::vector<Poly> found;
-    std::string group = "slist size: " + std::to_string(series.size()) + "\n";
+    std::string group = trace::series_count(series.size());
     for (const Poly& s : series) {
-        group += "Recover called with series: ";
-        for (const int32_t c : s) group += std::to_string(c) + " ";
-        trace_append(group + "\n");
+        trace_append(group + trace::series(s));
         auto cands = recover_with_syndromes(ctx.n, ctx.k, s, ctx.Lam, ctx.B, ctx.L_Lam,
                                                   L_xB, t, ctx.received, ctx.S);
-        group = "recover_from_series returned " + std::to_string(cands.size()) + " cands\n";
+        group = trace::recovered(cands.size());
         found.insert(found.end(), std::make_move_iterator(cands.begin()),
                      std::make_move_iterator(cands.end()));
     }
@@ -63,7 +61,7 @@ std::vector<Poly> recover_all(const DecodeContext& ctx, const std::vector<Poly>&
     return found;
 }
 
-// 12. Every candidate cut or zero-filled to k entries, each kept the first time it is met.
+// Every candidate cut or zero-filled to k entries, each kept the first time it is met.
 std::vector<Poly> without_repeats(std::vector<Poly> candidates, int32_t k) {
     const std::size_t len = checked_alloc(k);  // k < 0: "vector too long"
     std::set<Poly> seen;
@@ -119,34 +117,33 @@ std::vector<Poly> series_roots(const BiPoly& Q, int32_t K) {
 }
 
 std::vector<Poly> wu_list_decode(const DecodeContext& ctx) {
-    // 1–4. Parameters, record 2, and the degrees Λ and x·B must not exceed the radius.
+    // Parameters and their trace record; the degrees of Λ and x·B must not exceed the radius.
     bool ok = false;
     const std::optional<WuParams> P = list_params(ctx, ok);
     if (!P) return fallback_result(ctx);
     const int32_t t = P->t;
     const int32_t L_xB = add32(ctx.L_B, 1);
-    trace_append("t=" + std::to_string(t) + ", L_Lam=" + std::to_string(ctx.L_Lam) +
-                 ", L_xB=" + std::to_string(L_xB) + ", ok=" + std::to_string(int{ok}) + "\n");
+    trace_append(trace::parameters(t, ctx.L_Lam, L_xB, ok));
     if (ctx.L_Lam > t || L_xB > t) return fallback_result(ctx);
 
-    // 6–7. Support of Q and the size of the system, record 3; the points only once it is
-    // small enough to interpolate.
+    // Support of Q and the size of the system, traced; the points only once it is small
+    // enough to interpolate.
     // nu is counted before the list is built: wu_params' 32-bit N can wrap and pass its own
     // bound, leaving m and Ly so large (n >= 159) that the list alone would be ~10^9 pairs.
     const int64_t nu = monomial_count(P->Ly, P->LQ, P->w);
     const int32_t max_c = div32(mul32(mul32(P->m, add32(P->m, 1)), ctx.n), 2);
-    trace_append("max_c = " + std::to_string(max_c) + ", nu = " + std::to_string(nu) + "\n");
+    trace_append(trace::system_size(max_c, nu));
     if (max_c > max_equations || nu > max_unknowns) return fallback_result(ctx);
     // A wrapped max_c can pass the limit for an absurd n; the matrix of those points would still
     // be far beyond what build_interp accepts, so refuse it before the n points are made.
     check_matrix_size(static_cast<std::size_t>(std::max(ctx.n, 0)), P->m, static_cast<std::size_t>(nu));
     const MonomialList monomials = monomial_list(P->Ly, P->LQ, P->w);
 
-    // 5, 8–9. Points, matrix, nullspace.
+    // Points, then the nullspace of their interpolation system.
     const Matrix Ns = interpolate(interpolation_points(ctx), *P, monomials, max_c);
     if (Ns.empty()) return fallback_result(ctx);
 
-    // 10. Roots and candidates of each Q in turn, up to the first Q that yields any.
+    // Roots and candidates of each Q in turn, up to the first Q that yields any.
     const int32_t K = add32(P->Ls, 1);
     std::vector<Poly> candidates;
     for (std::size_t i = 0; i < std::min(Ns.size(), max_vectors) && candidates.empty(); ++i) {
@@ -154,7 +151,7 @@ std::vector<Poly> wu_list_decode(const DecodeContext& ctx) {
         candidates = recover_all(ctx, series_roots(Q, K), t, L_xB);
     }
 
-    // 11–13. The classical candidate last, then every candidate k long and once only.
+    // The classical candidate last, then every candidate k long and once only.
     if (ctx.classical) candidates.push_back(*ctx.classical);
     return without_repeats(std::move(candidates), ctx.k);
 }
