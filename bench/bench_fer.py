@@ -55,7 +55,7 @@ def measure(frames_a_chunk=FRAMES, repeats=REPEATS):
     cpu = time.thread_time
     t_frames, _ = best(python_frames, repeats, cpu)
     t_encode, _ = best(lambda: code.encode(msgs), repeats, cpu)
-    t_lists, lists = best(lambda: code.decode(received, threads=1), repeats, cpu)
+    t_lists, lists = best(lambda: code.decode_flat(received, threads=1), repeats, cpu)
     t_classical, classical = best(lambda: code.decode_classical(received, threads=1), repeats, cpu)
     t_count, _ = best(lambda: count(code, msgs, received, lists, classical), repeats, cpu)
     overhead = t_frames + t_count

@@ -99,7 +99,8 @@ def test_count_takes_the_sent_message_else_the_nearest_candidate_else_the_receiv
     wrong = msgs[1].copy()
     wrong[0] ^= 1
     classical = (np.array([msgs[0], wrong, msgs[2]]), np.array([True, True, False]))
-    got = count(code, msgs, received, lists, classical)
+    flat = (np.array([len(c) for c in lists]), np.concatenate(lists))
+    got = count(code, msgs, received, flat, classical)
     assert got == Counts(
         frames=3,
         list_errors=2,

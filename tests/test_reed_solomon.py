@@ -373,3 +373,16 @@ def test_the_private_dense_switch_decodes_the_same_lists():
         _native._use_dense_interpolation(False)
     assert [d.tolist() for d in dense] == [s.tolist() for s in structured]
     assert sum(len(s) for s in structured) >= 20  # 11 and 12 errors list-decode; 13 is past t
+
+
+def test_decode_flat_is_decode_in_one_piece():
+    rng = random.Random(8)
+    code = rsl.ReedSolomon(15, 5)
+    words = np.array([rsl.add_errors(rsl.encode(15, 5, [rng.randrange(256) for _ in range(5)]),
+                                     t, rng) for t in (0, 5, 6, 7, 9) for _ in range(12)],
+                     dtype=np.uint8)
+    lists = code.decode(words, threads=2)
+    sizes, cands = code.decode_flat(words, threads=2)
+    assert sizes.tolist() == [len(c) for c in lists]
+    assert cands.tolist() == [row for c in lists for row in c.tolist()]
+    assert 0 in sizes and cands.shape[1] == 5  # words with nothing in their list are counted too

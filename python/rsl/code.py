@@ -186,6 +186,25 @@ class ReedSolomon:
                  for (m, c), w in zip(pairs, rows, strict=True)]
         return cands[0] if single else cands
 
+    def decode_flat(self, words: ArrayLike, t_target: int = -1, *, threads: int | None = None
+                    ) -> tuple[NDArray[np.int64], Bytes]:
+        """The same lists as decode, for a batch, in one piece: each word's number of
+        candidates (N,) and all candidates one after the other (total, k). A tally over many
+        words needs no Python object per word this way (the error-rate simulator uses it).
+
+        >>> code = ReedSolomon(15, 5)
+        >>> words = code.encode([[9, 8, 7, 6, 5], [1, 2, 3, 4, 5]])
+        >>> words[0, :6] ^= 1
+        >>> code.decode_flat(words)
+        (array([1, 1]), array([[9, 8, 7, 6, 5],
+               [1, 2, 3, 4, 5]], dtype=uint8))
+        """
+        rows, _ = _symbols(words, self._n, "word")
+        t = operator.index(t_target)
+        if not -2**31 <= t < 2**31:
+            raise ValueError(f"t_target must fit in 32 bits, got {t}")
+        return _native.decode_flat(self._n, self._k, rows, t, _threads(threads))
+
     @overload
     def decode_classical(self, words: Sequence[int], *, erasures: Any = None,
                          threads: int | None = None) -> tuple[Bytes, bool]: ...

@@ -287,14 +287,15 @@ def count(
     code: Any,
     msgs: np.ndarray,
     received: np.ndarray,
-    lists: Sequence[np.ndarray],
+    lists: tuple[np.ndarray, np.ndarray],
     classical: tuple[np.ndarray, np.ndarray],
 ) -> Counts:
     """Tally one chunk from both decoders' answers, vectorised over its frames; only the
-    frames a decoder got wrong are looked at symbol by symbol."""
+    frames a decoder got wrong are looked at symbol by symbol. `lists` is the list decoder's
+    answer as ReedSolomon.decode_flat gives it: each frame's number of candidates, and all
+    candidates one after the other."""
     m, k = msgs.shape
-    sizes = np.fromiter(map(len, lists), dtype=np.intp, count=m)
-    cands = np.concatenate(lists) if sizes.any() else np.empty((0, k), dtype=np.uint8)
+    sizes, cands = lists
     owner = np.repeat(np.arange(m), sizes)
     found = np.zeros(m, dtype=bool)
     found[owner[~(cands != msgs[owner]).any(axis=1)]] = True
@@ -343,7 +344,7 @@ def decode_and_count(run: Run, sent: Frames, threads: int | None) -> Counts:
     """Both decoders on the frames, tallied."""
     code = _code(run.n, run.k)
     msgs, received, erased = sent
-    lists = code.decode(received, run.t_target, threads=threads)  # hard decisions alone
+    lists = code.decode_flat(received, run.t_target, threads=threads)  # hard decisions alone
     classical = code.decode_classical(received, erasures=erased, threads=threads)
     return count(code, msgs, received, lists, classical)
 

@@ -133,6 +133,36 @@ py::list decode(int32_t n, int32_t k, const py::buffer& words, int32_t t_target,
     return out;
 }
 
+// Every word's candidates in one (total, k) array, beside each word's count: no Python object
+// per word, which callers that tally whole batches (the error-rate simulator) would otherwise
+// make one by one, under the interpreter lock, after the threads are done.
+py::tuple decode_flat(int32_t n, int32_t k, const py::buffer& words, int32_t t_target,
+                      unsigned threads) {
+    check_code(n, k);
+    const py::buffer_info w = words.request();
+    const std::size_t count = rows_of(w, n, "words");
+    const auto* src = static_cast<const uint8_t*>(w.ptr);
+    std::vector<std::vector<rsl::Poly>> results;
+    run_released(threads, [&](const rsl::BatchOptions& o) {
+        rsl::list_decode_batch(n, k, src, count, t_target, results, o);
+    });
+    std::size_t total = 0;
+    for (const auto& cands : results) total += cands.size();
+    const auto uk = static_cast<std::size_t>(k);
+    py::array_t<int64_t> sizes(static_cast<py::ssize_t>(count));
+    Bytes messages({total, uk});
+    int64_t* size = sizes.mutable_data();
+    uint8_t* msg = messages.mutable_data();
+    for (const auto& cands : results) {
+        *size++ = static_cast<int64_t>(cands.size());
+        for (const rsl::Poly& c : cands) {
+            for (std::size_t j = 0; j < uk; ++j)
+                *msg++ = static_cast<uint8_t>(j < c.size() ? c[j] : 0);
+        }
+    }
+    return py::make_tuple(sizes, messages);
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_native, m) {
@@ -147,6 +177,9 @@ PYBIND11_MODULE(_native, m) {
     m.def("decode", &decode, "wu_decode for each word, without the trace", py::arg("n"),
           py::arg("k"), py::arg("words"), py::arg("t_target"), py::arg("threads"),
           py::arg("with_codewords"));
+    m.def("decode_flat", &decode_flat,
+          "wu_decode for each word, without the trace: (counts (count,), candidates (total, k))",
+          py::arg("n"), py::arg("k"), py::arg("words"), py::arg("t_target"), py::arg("threads"));
     m.def(
         "list_radius",
         [](int32_t n, int32_t k) {
