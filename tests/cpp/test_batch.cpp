@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <random>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "batch/batch.hpp"
@@ -66,6 +68,9 @@ TEST(RunBatchControl, TheFirstExceptionStopsTheBatchAndIsRethrown) {
                            [&](std::size_t b, std::size_t) {
                                ++ran;
                                if (b == 10) throw std::runtime_error("word 10");
+                               // Work that takes time, so the other threads cannot finish the
+                               // whole batch before the exception reaches them.
+                               std::this_thread::sleep_for(std::chrono::milliseconds(1));
                            }),
                  std::runtime_error);
     EXPECT_LT(ran.load(), 1000);
@@ -77,7 +82,12 @@ TEST(RunBatchControl, PollStopsHandingOutChunks) {
     BatchOptions o = with_threads(2);
     o.poll_interval_ms = 0;
     o.poll = [&] { return ++polls == 3; };
-    EXPECT_FALSE(run_batch(100000, 1, o, [&](std::size_t, std::size_t) { ++ran; }));
+    // Items that take time, so the helper cannot run through the whole batch while the caller
+    // waits for a core to make its three polls.
+    EXPECT_FALSE(run_batch(100000, 1, o, [&](std::size_t, std::size_t) {
+        ++ran;
+        std::this_thread::sleep_for(std::chrono::microseconds(10));
+    }));
     EXPECT_EQ(polls, 3);
     EXPECT_LT(ran.load(), 100000);
 }
