@@ -2,7 +2,8 @@
 
 A message is encoded in the (15, 5) code, which corrects ⌊(n − k)/2⌋ = 5 errors classically,
 hit by 6 errors, and decoded with wu_decode; then `python -m rsl simulate` measures the list
-decoder's success rate per number of errors on random words of its default code.
+decoder's success rate per number of errors on random words of its default code, and, with no
+arguments given, the frame error rate of both decoders on a q-ary symmetric channel.
 """
 
 import random
@@ -13,6 +14,8 @@ from rsl import add_errors, classical_radius, encode, list_radius, trace_dir
 from rsl_engine import wu_decode
 
 N, K = 15, 5
+# Frame error rate against the symbol error probability, list and classical decoder side by side.
+CURVE = ["-n", "31", "-k", "11", "--channel", "qsc", "--p", "0.25:0.40:0.05", "--no-progress"]
 
 
 def main() -> None:
@@ -36,9 +39,11 @@ def main() -> None:
     print("  wu_decode_cpp called" + second.rstrip("\n").replace("\n", "\n  "))
     assert msg in found
 
-    command = [sys.executable, "-m", "rsl", "simulate", *sys.argv[1:]]
-    print(f"\n$ python -m rsl simulate {' '.join(sys.argv[1:])}".rstrip(), flush=True)
-    raise SystemExit(subprocess.run(command).returncode)
+    for args in [sys.argv[1:]] + ([] if sys.argv[1:] else [CURVE]):
+        print(f"\n$ python -m rsl simulate {' '.join(args)}".rstrip(), flush=True)
+        status = subprocess.run([sys.executable, "-m", "rsl", "simulate", *args]).returncode
+        if status:
+            raise SystemExit(status)
 
 
 if __name__ == "__main__":
