@@ -99,9 +99,9 @@ py::tuple decode_classical(int32_t n, int32_t k, const py::buffer& words,
     return py::make_tuple(messages, decoded);
 }
 
-// Each word's candidates as an (L, k) array; with codewords, (messages, codewords) pairs.
-py::list decode(int32_t n, int32_t k, const py::buffer& words, int32_t t_target,
-                unsigned threads, bool with_codewords) {
+// wu_decode's list for every word, on the threads, without the trace.
+std::vector<std::vector<rsl::Poly>> list_decode_words(int32_t n, int32_t k, const py::buffer& words,
+                                                      int32_t t_target, unsigned threads) {
     check_code(n, k);
     const py::buffer_info w = words.request();
     const std::size_t count = rows_of(w, n, "words");
@@ -110,6 +110,13 @@ py::list decode(int32_t n, int32_t k, const py::buffer& words, int32_t t_target,
     run_released(threads, [&](const rsl::BatchOptions& o) {
         rsl::list_decode_batch(n, k, src, count, t_target, results, o);
     });
+    return results;
+}
+
+// Each word's candidates as an (L, k) array; with codewords, (messages, codewords) pairs.
+py::list decode(int32_t n, int32_t k, const py::buffer& words, int32_t t_target,
+                unsigned threads, bool with_codewords) {
+    const auto results = list_decode_words(n, k, words, t_target, threads);
     uint8_t g[256];
     rsl::rs_generator(n, k, g);
     const auto uk = static_cast<std::size_t>(k), un = static_cast<std::size_t>(n);
@@ -138,18 +145,11 @@ py::list decode(int32_t n, int32_t k, const py::buffer& words, int32_t t_target,
 // make one by one, under the interpreter lock, after the threads are done.
 py::tuple decode_flat(int32_t n, int32_t k, const py::buffer& words, int32_t t_target,
                       unsigned threads) {
-    check_code(n, k);
-    const py::buffer_info w = words.request();
-    const std::size_t count = rows_of(w, n, "words");
-    const auto* src = static_cast<const uint8_t*>(w.ptr);
-    std::vector<std::vector<rsl::Poly>> results;
-    run_released(threads, [&](const rsl::BatchOptions& o) {
-        rsl::list_decode_batch(n, k, src, count, t_target, results, o);
-    });
+    const auto results = list_decode_words(n, k, words, t_target, threads);
     std::size_t total = 0;
     for (const auto& cands : results) total += cands.size();
     const auto uk = static_cast<std::size_t>(k);
-    py::array_t<int64_t> sizes(static_cast<py::ssize_t>(count));
+    py::array_t<int64_t> sizes(static_cast<py::ssize_t>(results.size()));
     Bytes messages({total, uk});
     int64_t* size = sizes.mutable_data();
     uint8_t* msg = messages.mutable_data();
