@@ -229,6 +229,11 @@ def test_resume_continues_a_run_with_identical_points(in_tmp_dir, capsys, suffix
         (["--channel", "qsc"], "--channel qsc needs --p"),
         (["--p", "0.5,1.5"], r"symbol error probabilities lie in 0\.\.1, got 1\.5"),
         (["--channel", "exact", "--errors", "40"], r"error counts must be integers in 0\.\.n"),
+        # checked before the range is expanded (10^11 counts would exhaust memory first)
+        (["--channel", "exact", "--errors", "0-99999999999"],
+         r"error counts must be integers in 0\.\.n"),
+        # checked before the run, not when the plot is drawn at its end
+        (["--p", "0.1", "--plot", "curve.txt"], r"matplotlib cannot write \.txt files"),
         (["--p", "0.1", "--out", "x.txt"], "--out: the file must end in .csv or .json"),
         (["--p", "0.1", "--resume"], "--resume needs --out FILE"),
         (["--p", "0.1", "--out", "taken.csv"], "taken.csv exists .continue it with --resume"),

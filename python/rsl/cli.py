@@ -28,8 +28,8 @@ from typing import TextIO
 from rsl_engine import wu_decode
 
 from . import fer_cli
-from .code import ReedSolomon
 from .codec import add_errors, check_code, encode
+from .fer import _code
 from .simulation import Row, _check_run, classical_radius, list_radius, simulate, trace_dir
 
 __all__ = ["format_table", "main", "parse_errors", "parse_words"]
@@ -380,7 +380,7 @@ def _simulate(args: argparse.Namespace, out: TextIO) -> None:
     _check_cwd()
     where = _check_trace_dir(args.trace_dir)
     plot = _check_plot(args.plot)
-    if ReedSolomon(n, k).list_decodable:
+    if k < n and _code(n, k).list_decodable:  # n = k: nothing to correct, no list path
         radii = f"classical radius {classical_radius(n, k)}, list radius {list_radius(n, k)}"
     else:  # its parameters never fit the interpolation limits: say so, not a radius of zeros
         radii = (f"classical radius {classical_radius(n, k)}; the list decoder never runs for "

@@ -53,6 +53,13 @@ def _threads(threads: int | None) -> int:
     return count
 
 
+def _t_target(t_target: int) -> int:
+    t = operator.index(t_target)
+    if not -2**31 <= t < 2**31:
+        raise ValueError(f"t_target must fit in 32 bits, got {t}")
+    return t
+
+
 def _symbols(data: ArrayLike, width: int, what: str) -> tuple[Bytes, bool]:
     """data as a C-contiguous (N, width) uint8 array (a fresh one unless it already is one),
     and whether it was a single row."""
@@ -174,10 +181,8 @@ class ReedSolomon:
                 "decode does not take erasures: the list decoder has no use for them; "
                 "decode_classical(words, erasures=...) corrects errors and erasures")
         rows, single = _symbols(words, self._n, "word")
-        t = operator.index(t_target)
-        if not -2**31 <= t < 2**31:
-            raise ValueError(f"t_target must fit in 32 bits, got {t}")
-        found = _native.decode(self._n, self._k, rows, t, _threads(threads), with_codewords)
+        found = _native.decode(self._n, self._k, rows, _t_target(t_target), _threads(threads),
+                               with_codewords)
         if not with_codewords:
             lists = cast(list[Bytes], found)
             return lists[0] if single else lists
@@ -200,10 +205,7 @@ class ReedSolomon:
                [1, 2, 3, 4, 5]], dtype=uint8))
         """
         rows, _ = _symbols(words, self._n, "word")
-        t = operator.index(t_target)
-        if not -2**31 <= t < 2**31:
-            raise ValueError(f"t_target must fit in 32 bits, got {t}")
-        return _native.decode_flat(self._n, self._k, rows, t, _threads(threads))
+        return _native.decode_flat(self._n, self._k, rows, _t_target(t_target), _threads(threads))
 
     @overload
     def decode_classical(self, words: Sequence[int], *, erasures: Any = None,

@@ -233,7 +233,7 @@ def frames(
     >>> np.count_nonzero(received != code.encode(msgs), axis=1).tolist(), erased
     ([2, 2, 2], None)"""
     msgs = random_messages(rng, count, run.k)
-    received = np.array(code.encode(msgs), dtype=np.uint8)  # a copy: the channel writes in it
+    received = code.encode(msgs)  # a new writable array: the channel writes in it
     erased = corrupt(run, value, received, rng)
     return msgs, received, erased
 

@@ -127,6 +127,9 @@ def _run_and_points(args: argparse.Namespace) -> tuple[Run, list[float]]:
     run = Run(args.n, args.k, channel, args.seed, args.max_errors, args.max_frames, args.chunk,
               erasure_threshold=args.erasure_threshold)
     if channel == "exact":
+        if args.errors:  # its ends, before a range of 10^11 counts is expanded
+            run.check_value(args.errors[0])
+            run.check_value(args.errors[-1])
         values: list[float] = list(args.errors) if args.errors is not None else list(
             range(max(0, (args.n - args.k) // 2 - 2), min(args.n, (args.n - args.k) // 2 + 5) + 1)
         )
@@ -161,16 +164,9 @@ def run_command(args: argparse.Namespace, out: TextIO) -> int:
     run, values = _run_and_points(args)
     if args.resume and not args.out:
         raise ValueError("--resume needs --out FILE")
-    plot = Path(args.plot).resolve() if args.plot else None
-    if plot is not None:
-        from .plot import MISSING
+    from .cli import _check_plot  # here: cli imports this module
 
-        if not plot.parent.is_dir():
-            raise ValueError(f"--plot: there is no directory {plot.parent}")
-        try:
-            import matplotlib  # noqa: F401  # fail before the long run, not after it
-        except ImportError:
-            raise RuntimeError(MISSING) from None
+    plot = _check_plot(args.plot)  # before the long run, not after it
     points_file = PointsFile(args.out, run) if args.out else None
     if points_file is not None and not args.resume:
         points_file.check_fresh()
