@@ -26,7 +26,7 @@ std::optional<Poly> classical_candidate(const DecodeContext& ctx) {
 }  // namespace
 
 std::vector<Poly> wu_decode(int32_t n, int32_t k, const Poly& received, int32_t t_target) {
-    trace_append(trace::called(n, k, t_target));
+    if (trace_on()) trace_append(trace::called(n, k, t_target));
 
     // 1. A codeword (every syndrome zero, or none at all): its message part, at once.
     Poly S = rs_syndromes(n, k, received);

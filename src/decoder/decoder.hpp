@@ -44,6 +44,10 @@ std::vector<Poly> fallback_result(const DecodeContext& ctx);
 // written while the calling thread holds a TraceOff.
 void trace_append(std::string_view records);
 
+// Whether the calling thread writes the trace (no TraceOff held): callers skip formatting
+// records nobody will read.
+bool trace_on();
+
 // Turns the trace off on the calling thread for its lifetime: decoders that serve batches
 // (and may run on many threads at once) must not write into the user's current directory.
 class TraceOff {

@@ -32,12 +32,25 @@ constexpr std::size_t max_vectors = 10;  // nullspace vectors tried
 constexpr int32_t hensel_roots = 64;
 constexpr int32_t rr_branches = 256;
 
+// m(m + 1)·n ÷ 2 in signed 32 bits, as the trace reports it: the number of equations when no
+// point lies at infinity.
+int32_t equation_count(const WuParams& P, int32_t n) {
+    return div32(mul32(mul32(P.m, add32(P.m, 1)), n), 2);
+}
+
+// Whether a system of max_c equations in nu unknowns is one the decoder interpolates; nu is
+// counted, never built, before this is asked.
+bool within_limits(int32_t max_c, int64_t nu) {
+    return max_c <= max_equations && nu <= max_unknowns;
+}
+
 // The nullspace of the interpolation matrix without its zero rows, and its trace record.
 Matrix interpolate(const Points& pts, const WuParams& P, const MonomialList& monomials,
                    int32_t max_c) {
     Interpolated I = interpolation_nullspace(pts.xs, pts.ys, pts.at_infinity, P.m, monomials,
                                              P.Ly, P.LQ, P.w, max_vectors);
-    trace_append(trace::nullspace(I.rows, max_c, monomials.size(), I.basis.dim));
+    if (trace_on())
+        trace_append(trace::nullspace(I.rows, max_c, monomials.size(), I.basis.dim));
     return std::move(I.basis.Ns);
 }
 
@@ -47,17 +60,18 @@ Matrix interpolate(const Points& pts, const WuParams& P, const MonomialList& mon
 // alone.
 std::vector<Poly> recover_all(const DecodeContext& ctx, const std::vector<Poly>& series,
                               int32_t t, int32_t L_xB) {
+    const bool on = trace_on();  // batches decode with the trace off: no text to build then
     std::vector<Poly> found;
-    std::string group = trace::series_count(series.size());
+    std::string group = on ? trace::series_count(series.size()) : std::string();
     for (const Poly& s : series) {
-        trace_append(group + trace::series(s));
+        if (on) trace_append(group + trace::series(s));
         auto cands = recover_with_syndromes(ctx.n, ctx.k, s, ctx.Lam, ctx.B, ctx.L_Lam,
                                                   L_xB, t, ctx.received, ctx.S);
-        group = trace::recovered(cands.size());
+        if (on) group = trace::recovered(cands.size());
         found.insert(found.end(), std::make_move_iterator(cands.begin()),
                      std::make_move_iterator(cands.end()));
     }
-    trace_append(group);
+    if (on) trace_append(group);
     return found;
 }
 
@@ -92,9 +106,7 @@ bool list_path_interpolates(int32_t n, int32_t k, int32_t L_Lam, int32_t L_B, in
     bool ok = false;
     const std::optional<WuParams> P = list_params(ctx, ok);
     if (!P || L_Lam > P->t || add32(L_B, 1) > P->t) return false;
-    const int32_t max_c = div32(mul32(mul32(P->m, add32(P->m, 1)), n), 2);
-    return max_c <= max_equations &&
-           monomial_list(P->Ly, P->LQ, P->w).size() <= std::size_t{max_unknowns};
+    return within_limits(equation_count(*P, n), monomial_count(P->Ly, P->LQ, P->w));
 }
 
 Points interpolation_points(const DecodeContext& ctx) {
@@ -123,7 +135,7 @@ std::vector<Poly> wu_list_decode(const DecodeContext& ctx) {
     if (!P) return fallback_result(ctx);
     const int32_t t = P->t;
     const int32_t L_xB = add32(ctx.L_B, 1);
-    trace_append(trace::parameters(t, ctx.L_Lam, L_xB, ok));
+    if (trace_on()) trace_append(trace::parameters(t, ctx.L_Lam, L_xB, ok));
     if (ctx.L_Lam > t || L_xB > t) return fallback_result(ctx);
 
     // Support of Q and the size of the system, traced; the points only once it is small
@@ -131,9 +143,9 @@ std::vector<Poly> wu_list_decode(const DecodeContext& ctx) {
     // nu is counted before the list is built: wu_params' 32-bit N can wrap and pass its own
     // bound, leaving m and Ly so large (n >= 159) that the list alone would be ~10^9 pairs.
     const int64_t nu = monomial_count(P->Ly, P->LQ, P->w);
-    const int32_t max_c = div32(mul32(mul32(P->m, add32(P->m, 1)), ctx.n), 2);
-    trace_append(trace::system_size(max_c, nu));
-    if (max_c > max_equations || nu > max_unknowns) return fallback_result(ctx);
+    const int32_t max_c = equation_count(*P, ctx.n);
+    if (trace_on()) trace_append(trace::system_size(max_c, nu));
+    if (!within_limits(max_c, nu)) return fallback_result(ctx);
     // A wrapped max_c can pass the limit for an absurd n; the matrix of those points would still
     // be far beyond what build_interp accepts, so refuse it before the n points are made.
     check_matrix_size(static_cast<std::size_t>(std::max(ctx.n, 0)), P->m, static_cast<std::size_t>(nu));

@@ -54,6 +54,7 @@ void mend_short_write(int fd, std::string_view records, std::size_t written, off
 
 TraceOff::TraceOff() : was_off_(trace_off) { trace_off = true; }
 TraceOff::~TraceOff() { trace_off = was_off_; }
+bool trace_on() { return !trace_off; }
 
 // Non-blocking, so a FIFO without a reader (or any file whose open would wait) cannot hold the
 // call: that open fails and the records are dropped, as for a directory. Mode 0666 as fopen.

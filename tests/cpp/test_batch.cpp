@@ -139,5 +139,8 @@ TEST(CodeInfo, ListDecodableAndRadius) {
     EXPECT_FALSE(list_decodable(15, 7));
     EXPECT_TRUE(list_decodable(31, 11));
     EXPECT_TRUE(list_decodable(71, 30));
+    // Parameters whose monomial list would be ~10^9 pairs: counted, not built, and refused.
+    EXPECT_FALSE(list_decodable(255, 1));
+    EXPECT_FALSE(list_decodable(255, 2));
     EXPECT_EQ(list_radius(31, 11), wu_params(31, 11, 0, 0).t);
 }
