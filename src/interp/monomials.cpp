@@ -59,8 +59,11 @@ int64_t monomial_count(int32_t Ly, int32_t LQ, int32_t w) {
 }
 
 MonomialList monomial_list(int32_t Ly, int32_t LQ, int32_t w) {
-    const int64_t count = monomial_count(Ly, LQ, w);
-    if (count > max_monomials) throw std::bad_alloc();
+    int64_t count = 0;  // every visited row adds at least one, so this loop is bounded too
+    for (int64_t i = next_row(0, Ly, LQ, w); i <= Ly; i = next_row(i + 1, Ly, LQ, w)) {
+        count += int64_t{bound(LQ, w, i)} + 1;
+        if (count > max_monomials) throw std::bad_alloc();
+    }
     MonomialList out;
     out.reserve(checked_size(count));
     for (int64_t i = next_row(0, Ly, LQ, w); i <= Ly; i = next_row(i + 1, Ly, LQ, w)) {

@@ -99,11 +99,6 @@ py::tuple decode_classical(int32_t n, int32_t k, const py::buffer& words,
     return py::make_tuple(messages, decoded);
 }
 
-// A candidate's first k symbols, zero past its end (wu_decode's candidates are k long already).
-void put_message(const rsl::Poly& c, std::size_t k, uint8_t* dst) {
-    for (std::size_t j = 0; j < k; ++j) dst[j] = static_cast<uint8_t>(j < c.size() ? c[j] : 0);
-}
-
 // wu_decode's list for every word, on the threads, without the trace.
 std::vector<std::vector<rsl::Poly>> list_decode_words(int32_t n, int32_t k, const py::buffer& words,
                                                       int32_t t_target, unsigned threads) {
@@ -129,7 +124,9 @@ py::list decode(int32_t n, int32_t k, const py::buffer& words, int32_t t_target,
     for (const auto& cands : results) {
         Bytes messages({cands.size(), uk});
         uint8_t* msg = messages.mutable_data();
-        for (std::size_t i = 0; i < cands.size(); ++i) put_message(cands[i], uk, msg + i * uk);
+        for (std::size_t i = 0; i < cands.size(); ++i)
+            for (std::size_t j = 0; j < uk; ++j)
+                msg[i * uk + j] = static_cast<uint8_t>(j < cands[i].size() ? cands[i][j] : 0);
         if (!with_codewords) {
             out.append(messages);
             continue;
@@ -159,8 +156,8 @@ py::tuple decode_flat(int32_t n, int32_t k, const py::buffer& words, int32_t t_t
     for (const auto& cands : results) {
         *size++ = static_cast<int64_t>(cands.size());
         for (const rsl::Poly& c : cands) {
-            put_message(c, uk, msg);
-            msg += uk;
+            for (std::size_t j = 0; j < uk; ++j)
+                *msg++ = static_cast<uint8_t>(j < c.size() ? c[j] : 0);
         }
     }
     return py::make_tuple(sizes, messages);
