@@ -1,26 +1,30 @@
 """Throughput of an error-rate simulation: (255, 223) on the q-ary symmetric channel near its
 classical radius (p = 0.06: 15.3 symbol errors a frame on average, radius 16).
 
-Prints, from one run: the Python work per frame (random messages, channel, bookkeeping; the
-native encode apart), the decode time per frame (list decoder and classical decoder on one
-thread), their ratio (target at most 0.25), and whole chunks per second on one thread and on
-two (target at least 1.7x). Run it as `python bench/bench_fer.py` or under pytest
+Prints, from one run: the Python work per frame (random messages, channel; the native encode
+apart), the time per frame of both decoders and their tally on one thread — fused, as the
+simulator runs them, and as separate batch calls tallied by rsl.fer.count, for comparison —
+the ratio of Python work to decoding (target at most 0.25), and whole chunks per second on one
+thread and on two (target at least 1.7x). Run it as `python bench/bench_fer.py` or under pytest
 (scripts/dev.sh bench does); not part of the tests.
 """
 
 import statistics
 import sys
 import time
+from unittest import mock
 
 import numpy as np
 
 import rsl
+from rsl import fer
 from rsl.fer import (
     Run,
     chunk_counts,
     chunk_rng,
     corrupt,
     count,
+    decode_and_count,
     frames,
     local_chunks,
     random_messages,
@@ -43,7 +47,8 @@ def measure(frames_a_chunk=FRAMES, repeats=REPEATS):
     run = Run(N, K, "qsc", chunk=frames_a_chunk)
     code = rsl.ReedSolomon(N, K)
     chunk_counts(run, P, 0, 256, 1)  # warm up: code tables, imports
-    msgs, received, _ = frames(code, run, P, frames_a_chunk, chunk_rng(run, P, 0))
+    sent = frames(code, run, P, frames_a_chunk, chunk_rng(run, P, 0))
+    msgs, received, _ = sent
     codewords = code.encode(msgs)
 
     def python_frames():
@@ -58,32 +63,46 @@ def measure(frames_a_chunk=FRAMES, repeats=REPEATS):
     t_lists, lists = best(lambda: code.decode_flat(received, threads=1), repeats, cpu)
     t_classical, classical = best(lambda: code.decode_classical(received, threads=1), repeats, cpu)
     t_count, _ = best(lambda: count(code, msgs, received, lists, classical), repeats, cpu)
-    overhead = t_frames + t_count
-    decode = t_lists + t_classical
+    t_fused, _ = best(lambda: decode_and_count(run, sent, 1), repeats, cpu)
+    separate = t_lists + t_classical + t_count
 
     # The simulation as it runs: chunks in order from local_chunks (with two threads, the next
-    # chunk's frames are drawn while one decodes).
+    # chunk's frames are drawn while one decodes); beside it the same with each chunk decoded
+    # by separate batch calls and tallied by rsl.fer.count under the interpreter lock.
+    def separate_calls(run, sent, threads):
+        msgs, received, erased = sent
+        lists = code.decode_flat(received, run.t_target, threads=threads)
+        classical = code.decode_classical(received, erasures=erased, threads=threads)
+        return count(code, msgs, received, lists, classical)
+
     sizes = [frames_a_chunk] * 4
-    whole = {}
+    whole, whole_separate = {}, {}
     for threads in (1, 2):
         whole[threads], _ = best(lambda: list(local_chunks(threads)(run, P, sizes)), repeats)
         whole[threads] /= len(sizes)
+        with mock.patch.object(fer, "decode_and_count", separate_calls):
+            whole_separate[threads], _ = best(
+                lambda: list(local_chunks(threads)(run, P, sizes)), repeats)
+        whole_separate[threads] /= len(sizes)
     errors = np.count_nonzero(received ^ codewords, axis=1)
     us = 1e6 / frames_a_chunk
     return [
         f"RS({N}, {K}), qsc p = {P}: {statistics.fmean(errors):.1f} symbol errors a frame, "
         f"{frames_a_chunk} frames a chunk, best of {repeats}",
-        f"  Python per frame (RNG, channel, bookkeeping) {overhead * us:8.2f} us CPU"
-        f"   (frames {t_frames * us:.2f}, count {t_count * us:.2f})",
+        f"  Python per frame (RNG, channel)              {t_frames * us:8.2f} us CPU",
         f"  native encode per frame                      {t_encode * us:8.2f} us CPU",
-        f"  decode per frame, one thread                 {decode * us:8.2f} us CPU"
-        f"   (list {t_lists * us:.2f}, classical {t_classical * us:.2f})",
-        f"  Python / decode                              {overhead / decode:8.3f}"
+        f"  decode + tally per frame, one thread         {t_fused * us:8.2f} us CPU",
+        f"    as separate calls + rsl.fer.count          {separate * us:8.2f} us CPU"
+        f"   (list {t_lists * us:.2f}, classical {t_classical * us:.2f}, count {t_count * us:.2f})",
+        f"  Python / decode                              {t_frames / t_fused:8.3f}"
         "       (target <= 0.25)",
         f"  frames per second, one thread                {frames_a_chunk / whole[1]:8.0f}",
         f"  frames per second, two threads               {frames_a_chunk / whole[2]:8.0f}",
         f"  two threads / one thread                     {whole[1] / whole[2]:8.2f}x"
         "      (target >= 1.7; wall clock)",
+        f"    with separate calls + rsl.fer.count        {whole_separate[1] / whole_separate[2]:8.2f}x"
+        f"      ({frames_a_chunk / whole_separate[1]:.0f} and "
+        f"{frames_a_chunk / whole_separate[2]:.0f} frames per second)",
     ]
 
 

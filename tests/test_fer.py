@@ -24,6 +24,7 @@ from rsl.fer import (
     chunk_sizes,
     count,
     dask_chunks,
+    decode_and_count,
     frames,
     local_chunks,
     run_point,
@@ -111,6 +112,53 @@ def test_count_takes_the_sent_message_else_the_nearest_candidate_else_the_receiv
         classical_symbols=1,
         classical_bits=1,
     )
+
+
+def two_candidate_frames():
+    """(15, 5) frames whose received word lies within the list radius (6) of two codewords:
+    c1 at distance 5 and c2 at 6 (g(x), of weight 11, is the codeword of [1, 0, 0, 0, 0])."""
+    code = rsl.ReedSolomon(15, 5)
+    a = np.array([7, 1, 2, 3, 4], np.uint8)
+    c1, c2 = code.encode(a), code.encode(a ^ np.array([1, 0, 0, 0, 0], np.uint8))
+    apart = np.flatnonzero(c1 != c2)
+    between = c1.copy()
+    between[apart[:5]] = c2[apart[:5]]
+    beyond = between.copy()
+    beyond[apart[5:8]] = c2[apart[5:8]]  # 8 from c1, 3 from c2: c2 alone in the list
+    other = np.array([9, 9, 9, 9, 9], np.uint8)
+    msgs = np.array([a, a ^ np.array([1, 0, 0, 0, 0], np.uint8), other, other])
+    received = np.array([between, between, between, beyond])
+    return msgs, received, None
+
+
+@pytest.mark.parametrize(
+    "n, k, channel, value, threshold",
+    [
+        (15, 5, "hand", None, 0.0),  # lists of two; not found: the nearer candidate counts
+        (15, 5, "exact", 6, 0.0),  # between the radii: found by the list decoder alone
+        (15, 5, "exact", 8, 0.0),  # beyond the list radius: empty lists
+        (31, 11, "qsc", 0.33, 0.0),
+        (255, 223, "qsc", 0.07, 0.0),
+        (63, 31, "awgn", 3.0, 0.3),  # erasures for the classical decoder alone
+    ],
+)
+def test_the_simulator_tallies_frames_as_count_tallies_both_decoders_answers(
+    n, k, channel, value, threshold
+):
+    code = rsl.ReedSolomon(n, k)
+    if channel == "hand":
+        run, sent = Run(n, k, "exact"), two_candidate_frames()
+    else:
+        run = Run(n, k, channel, seed=11, erasure_threshold=threshold)
+        sent = frames(code, run, value, 600, chunk_rng(run, value, 0))
+    msgs, received, erased = sent
+    lists = code.decode_flat(received)
+    classical = code.decode_classical(received, erasures=erased)
+    expected = count(code, msgs, received, lists, classical)
+    if channel == "hand":
+        assert expected.list_multi == 3 and expected.list_errors == 2
+    for threads in (1, 3):
+        assert decode_and_count(run, sent, threads) == expected
 
 
 def test_chunks_double_and_the_budget_cuts_the_last():

@@ -301,6 +301,10 @@ def test_input_is_never_modified():
     (lambda m: m.decode_classical(15, 5, np.zeros((2, 15), np.uint8), np.zeros((3, 15), np.uint8), 1),
      ValueError, "one row per word"),
     (lambda m: m.decode_classical(15, 5, np.zeros((2, 15), np.uint8), None, 0), ValueError, "threads"),
+    (lambda m: m.tally(15, 5, np.zeros((3, 5), np.uint8), np.zeros((2, 15), np.uint8), None, -1, 1),
+     ValueError, "messages must have one row per word"),
+    (lambda m: m.tally(15, 5, np.zeros((2, 5), np.uint8), np.zeros((2, 15), np.uint8),
+                       np.zeros((2, 15), bool), -1, 1), TypeError, "erased must be a uint8 array"),
 ])
 def test_the_native_module_checks_its_buffers(call, error, message):
     from rsl import _native

@@ -290,10 +290,11 @@ def count(
     lists: tuple[np.ndarray, np.ndarray],
     classical: tuple[np.ndarray, np.ndarray],
 ) -> Counts:
-    """Tally one chunk from both decoders' answers, vectorised over its frames; only the
-    frames a decoder got wrong are looked at symbol by symbol. `lists` is the list decoder's
-    answer as ReedSolomon.decode_flat gives it: each frame's number of candidates, and all
-    candidates one after the other."""
+    """Tally one chunk from both decoders' separate answers, vectorised over its frames; only
+    the frames a decoder got wrong are looked at symbol by symbol. `lists` is the list
+    decoder's answer as ReedSolomon.decode_flat gives it: each frame's number of candidates,
+    and all candidates one after the other. The simulator tallies natively while it decodes
+    (decode_and_count), by these rules, and is tested against this function."""
     m, k = msgs.shape
     sizes, cands = lists
     owner = np.repeat(np.arange(m), sizes)
@@ -341,12 +342,15 @@ def chunk_frames(run: Run, value: float, chunk: int, size: int) -> Frames:
 
 
 def decode_and_count(run: Run, sent: Frames, threads: int | None) -> Counts:
-    """Both decoders on the frames, tallied."""
-    code = _code(run.n, run.k)
+    """Both decoders on the frames, tallied natively, frame by frame, as `count` tallies
+    their separate answers (the list decoder sees the hard decisions alone)."""
+    from . import _native
+    from .code import _threads
+
     msgs, received, erased = sent
-    lists = code.decode_flat(received, run.t_target, threads=threads)  # hard decisions alone
-    classical = code.decode_classical(received, erasures=erased, threads=threads)
-    return count(code, msgs, received, lists, classical)
+    mask = None if erased is None else erased.view(np.uint8)
+    tally = _native.tally(run.n, run.k, msgs, received, mask, run.t_target, _threads(threads))
+    return Counts(len(msgs), *tally)
 
 
 def chunk_counts(run: Run, value: float, chunk: int, size: int, threads: int | None = 1) -> Counts:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <exception>
 #include <mutex>
@@ -96,6 +97,98 @@ bool list_decode_batch(int32_t n, int32_t k, const uint8_t* words, std::size_t c
             const Poly received(words + i * un, words + (i + 1) * un);
             results[i] = wu_decode(n, k, received, t_target);
         }
+    });
+}
+
+FrameTally& FrameTally::operator+=(const FrameTally& o) {
+    list_errors += o.list_errors;
+    list_multi += o.list_multi;
+    list_symbols += o.list_symbols;
+    list_bits += o.list_bits;
+    classical_errors += o.classical_errors;
+    classical_symbols += o.classical_symbols;
+    classical_bits += o.classical_bits;
+    return *this;
+}
+
+namespace {
+
+struct Wrong {
+    uint64_t symbols = 0, bits = 0;
+};
+
+Wrong wrong_symbols(const uint8_t* delivered, const uint8_t* sent, std::size_t k) {
+    Wrong w;
+    for (std::size_t j = 0; j < k; ++j) {
+        const auto d = static_cast<uint8_t>(delivered[j] ^ sent[j]);
+        w.symbols += d != 0;
+        w.bits += static_cast<uint64_t>(std::popcount(d));
+    }
+    return w;
+}
+
+std::size_t distance(const uint8_t* a, const uint8_t* b, std::size_t n) {
+    std::size_t d = 0;
+    for (std::size_t j = 0; j < n; ++j) d += a[j] != b[j];
+    return d;
+}
+
+}  // namespace
+
+bool tally_frames(int32_t n, int32_t k, const uint8_t* messages, const uint8_t* words,
+                  const uint8_t* erased, std::size_t count, int32_t t_target, FrameTally& tally,
+                  const BatchOptions& options) {
+    uint8_t g[256];
+    rs_generator(n, k, g);
+    const auto un = static_cast<std::size_t>(n), uk = static_cast<std::size_t>(k);
+    std::mutex tally_mutex;
+    // A list decode costs from microseconds to tens of milliseconds: small chunks keep both
+    // threads busy to the end of a batch, and the lock is still taken rarely.
+    return run_batch(count, 8, options, [&](std::size_t begin, std::size_t end) {
+        const TraceOff quiet;
+        FrameTally part;
+        std::vector<uint8_t> cand(uk), best(uk), codeword(un), msg(uk);
+        for (std::size_t i = begin; i < end; ++i) {
+            const uint8_t* sent = messages + i * uk;
+            const uint8_t* word = words + i * un;
+
+            const std::vector<Poly> list = wu_decode(n, k, Poly(word, word + un), t_target);
+            part.list_multi += list.size() > 1;
+            bool found = false;
+            std::size_t nearest = un + 1;
+            const uint8_t* delivered = word + (un - uk);  // the received message part
+            for (const Poly& c : list) {
+                for (std::size_t j = 0; j < uk; ++j)
+                    cand[j] = static_cast<uint8_t>(j < c.size() ? c[j] : 0);
+                if (std::equal(cand.begin(), cand.end(), sent)) {
+                    found = true;
+                    break;
+                }
+                rs_encode(n, k, g, cand.data(), codeword.data());
+                if (const std::size_t d = distance(codeword.data(), word, un); d < nearest) {
+                    nearest = d;
+                    best = cand;
+                    delivered = best.data();
+                }
+            }
+            if (!found) {
+                const Wrong w = wrong_symbols(delivered, sent, uk);
+                ++part.list_errors;
+                part.list_symbols += w.symbols;
+                part.list_bits += w.bits;
+            }
+
+            const bool ok = decode_errata(n, k, word, erased != nullptr ? erased + i * un : nullptr,
+                                          msg.data());
+            if (!ok || !std::equal(msg.begin(), msg.end(), sent)) {
+                const Wrong w = wrong_symbols(msg.data(), sent, uk);
+                ++part.classical_errors;
+                part.classical_symbols += w.symbols;
+                part.classical_bits += w.bits;
+            }
+        }
+        const std::lock_guard lock(tally_mutex);
+        tally += part;
     });
 }
 

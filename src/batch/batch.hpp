@@ -43,6 +43,31 @@ bool list_decode_batch(int32_t n, int32_t k, const uint8_t* words, std::size_t c
                        int32_t t_target, std::vector<std::vector<Poly>>& results,
                        const BatchOptions& options);
 
+// What a batch of frames adds up when each received word is decoded both ways and compared
+// with the message sent. A decoder's delivered message is what a receiver would act on: the
+// classical decoder's output (the received message part when it fails); for the list decoder
+// the sent message when it is in the list, else the candidate whose codeword is nearest the
+// received word (the first of equals), else, for an empty list, the received message part.
+// Wrong symbols and bits count the delivered message against the sent one.
+struct FrameTally {
+    uint64_t list_errors = 0;  // sent message not in the list
+    uint64_t list_multi = 0;   // lists of more than one candidate
+    uint64_t list_symbols = 0;
+    uint64_t list_bits = 0;
+    uint64_t classical_errors = 0;  // failure, or a message other than the one sent
+    uint64_t classical_symbols = 0;
+    uint64_t classical_bits = 0;
+
+    FrameTally& operator+=(const FrameTally& o);
+};
+
+// wu_decode(n, k, word, t_target) (trace off) and decode_errata (with erased: null or
+// count × n flags; the list decoder sees the hard decisions alone) for each received word,
+// tallied against messages (count × k) into tally. The sums do not depend on the threads.
+bool tally_frames(int32_t n, int32_t k, const uint8_t* messages, const uint8_t* words,
+                  const uint8_t* erased, std::size_t count, int32_t t_target, FrameTally& tally,
+                  const BatchOptions& options);
+
 // The radius of the list decoder for this code (its parameters with no error found yet).
 int32_t list_radius(int32_t n, int32_t k);
 

@@ -163,6 +163,33 @@ py::tuple decode_flat(int32_t n, int32_t k, const py::buffer& words, int32_t t_t
     return py::make_tuple(sizes, messages);
 }
 
+// Both decoders on every frame, tallied here: the error-rate simulator's unit of work, with
+// nothing left for the interpreter to do per frame.
+py::tuple tally(int32_t n, int32_t k, const py::buffer& messages, const py::buffer& words,
+                const std::optional<py::buffer>& erased, int32_t t_target, unsigned threads) {
+    check_code(n, k);
+    const py::buffer_info m = messages.request();
+    const py::buffer_info w = words.request();
+    const std::size_t count = rows_of(w, n, "words");
+    if (rows_of(m, k, "messages") != count)
+        throw py::value_error("messages must have one row per word");
+    py::buffer_info e;
+    const uint8_t* flags = nullptr;
+    if (erased) {
+        e = erased->request();
+        if (rows_of(e, n, "erased") != count)
+            throw py::value_error("erased must have one row per word");
+        flags = static_cast<const uint8_t*>(e.ptr);
+    }
+    rsl::FrameTally t;
+    run_released(threads, [&](const rsl::BatchOptions& o) {
+        rsl::tally_frames(n, k, static_cast<const uint8_t*>(m.ptr),
+                          static_cast<const uint8_t*>(w.ptr), flags, count, t_target, t, o);
+    });
+    return py::make_tuple(t.list_errors, t.list_multi, t.list_symbols, t.list_bits,
+                          t.classical_errors, t.classical_symbols, t.classical_bits);
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_native, m) {
@@ -180,6 +207,12 @@ PYBIND11_MODULE(_native, m) {
     m.def("decode_flat", &decode_flat,
           "wu_decode for each word, without the trace: (counts (count,), candidates (total, k))",
           py::arg("n"), py::arg("k"), py::arg("words"), py::arg("t_target"), py::arg("threads"));
+    m.def("tally", &tally,
+          "Both decoders on each word, tallied against the messages sent: (list_errors, "
+          "list_multi, list_symbols, list_bits, classical_errors, classical_symbols, "
+          "classical_bits)",
+          py::arg("n"), py::arg("k"), py::arg("messages"), py::arg("words"), py::arg("erased"),
+          py::arg("t_target"), py::arg("threads"));
     m.def(
         "list_radius",
         [](int32_t n, int32_t k) {
