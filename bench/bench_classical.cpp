@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "poly/classical.hpp"
+#include "poly/errata.hpp"
 #include "rs_words.hpp"
 
 namespace {
@@ -76,3 +77,29 @@ void BM_correct_at_positions(benchmark::State& state) {
 BENCHMARK(BM_correct_at_positions);
 
 }  // namespace
+
+// The batch encoder's tabulated shift register against the plain one it replaced, for a high
+// and a low rate code: 4096 messages a call.
+void encode_messages(benchmark::State& state, bool tabulated) {
+    const auto n = static_cast<int32_t>(state.range(0)), k = static_cast<int32_t>(state.range(1));
+    const std::size_t count = 4096, un = static_cast<std::size_t>(n), uk = static_cast<std::size_t>(k);
+    std::vector<uint8_t> msgs(count * uk), out(count * un);
+    for (std::size_t i = 0; i < msgs.size(); ++i) msgs[i] = static_cast<uint8_t>(i * 151 + 7);
+    uint8_t g[256];
+    rsl::rs_generator(n, k, g);
+    for (auto _ : state) {
+        if (tabulated) {
+            const rsl::SystematicEncoder encoder(n, k);
+            for (std::size_t i = 0; i < count; ++i) encoder.encode(&msgs[i * uk], &out[i * un]);
+        } else {
+            for (std::size_t i = 0; i < count; ++i)
+                rsl::rs_encode(n, k, g, &msgs[i * uk], &out[i * un]);
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(count));
+}
+void BM_rs_encode(benchmark::State& state) { encode_messages(state, false); }
+void BM_systematic_encoder(benchmark::State& state) { encode_messages(state, true); }
+BENCHMARK(BM_rs_encode)->Args({255, 223})->Args({71, 30});
+BENCHMARK(BM_systematic_encoder)->Args({255, 223})->Args({71, 30});

@@ -65,12 +65,20 @@ bool run_batch(std::size_t count, std::size_t chunk, const BatchOptions& options
 
 bool encode_batch(int32_t n, int32_t k, const uint8_t* messages, std::size_t count,
                   uint8_t* codewords, const BatchOptions& options) {
-    uint8_t g[256];
-    rs_generator(n, k, g);
     const auto un = static_cast<std::size_t>(n), uk = static_cast<std::size_t>(k);
+    // The table costs 256 products a check symbol, a message k of them: for a handful of
+    // messages the plain shift register is the faster.
+    if (count * uk < 256) {
+        uint8_t g[256];
+        rs_generator(n, k, g);
+        for (std::size_t i = 0; i < count; ++i)
+            rs_encode(n, k, g, messages + i * uk, codewords + i * un);
+        return true;
+    }
+    const SystematicEncoder encoder(n, k);
     return run_batch(count, 256, options, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i)
-            rs_encode(n, k, g, messages + i * uk, codewords + i * un);
+            encoder.encode(messages + i * uk, codewords + i * un);
     });
 }
 

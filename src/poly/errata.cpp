@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "gf/gf.hpp"
 #include "gf/mul_tables.hpp"
@@ -217,6 +218,31 @@ void rs_encode(int32_t n, int32_t k, const uint8_t* g, const uint8_t* msg, uint8
         if (nk > 0) rem[0] = row[g[0]];
     }
     std::memcpy(codeword + nk, msg, static_cast<std::size_t>(k));
+}
+
+SystematicEncoder::SystematicEncoder(int32_t n, int32_t k)
+    : n_(n), k_(k), products_(256 * static_cast<std::size_t>(n - k)) {
+    uint8_t g[256];
+    rs_generator(n, k, g);
+    const auto nk = static_cast<std::size_t>(n - k);
+    for (std::size_t b = 0; b < 256; ++b)
+        for (std::size_t j = 0; j < nk; ++j)
+            products_[b * nk + j] = mul(static_cast<uint8_t>(b), g[j]);
+}
+
+// Long division of x^(n−k)·m(x) by the monic g in place in the codeword: each quotient symbol
+// is the word's current top symbol, and subtracting its multiple of g touches the n − k places
+// below it. The division clears the message places, so the message is put back at the end.
+void SystematicEncoder::encode(const uint8_t* msg, uint8_t* codeword) const {
+    const auto nk = static_cast<std::size_t>(n_ - k_), k = static_cast<std::size_t>(k_);
+    std::memset(codeword, 0, nk);
+    std::memcpy(codeword + nk, msg, k);
+    for (std::size_t i = k; i-- > 0;) {
+        const uint8_t* row = products_.data() + static_cast<std::size_t>(codeword[i + nk]) * nk;
+        uint8_t* below = codeword + i;
+        for (std::size_t j = 0; j < nk; ++j) below[j] ^= row[j];
+    }
+    std::memcpy(codeword + nk, msg, k);
 }
 
 }  // namespace rsl

@@ -64,6 +64,19 @@ TEST(RsEncode, SevenThreeExample) {
     EXPECT_EQ(encode(7, 3, {1, 2, 3}), (Bytes{161, 29, 145, 45, 1, 2, 3}));
 }
 
+TEST(SystematicEncoder, GivesTheShiftRegistersCodewords) {
+    std::mt19937 rng(3);
+    for (const auto [n, k] : codes) {
+        const SystematicEncoder encoder(n, k);
+        for (int i = 0; i < 50; ++i) {
+            const Bytes msg = random_bytes(rng, k);
+            Bytes cw(static_cast<std::size_t>(n));
+            encoder.encode(msg.data(), cw.data());
+            ASSERT_EQ(cw, encode(n, k, msg)) << n << "," << k;
+        }
+    }
+}
+
 // Any 2e + f ≤ n − k decodes to the sent message, under every instruction set and in the
 // reference.
 TEST(DecodeErrata, CorrectsWithinTheDistance) {
