@@ -9,6 +9,7 @@ thread and on two (target at least 1.7x). Run it as `python bench/bench_fer.py` 
 (scripts/dev.sh bench does); not part of the tests.
 """
 
+import dataclasses
 import statistics
 import sys
 import time
@@ -22,6 +23,7 @@ from rsl.fer import (
     Run,
     chunk_counts,
     chunk_rng,
+    chunk_sizes,
     corrupt,
     count,
     decode_and_count,
@@ -75,15 +77,16 @@ def measure(frames_a_chunk=FRAMES, repeats=REPEATS):
         classical = code.decode_classical(received, erasures=erased, threads=threads)
         return count(code, msgs, received, lists, classical)
 
-    sizes = [frames_a_chunk] * 4
+    # A point of eight full chunks, in the chunk sizes a run gives it (doubling up to the
+    # largest): the first chunk's frames are drawn before any decoding can start.
+    sizes = list(chunk_sizes(dataclasses.replace(run, max_frames=8 * frames_a_chunk)))
+    point = sum(sizes)
     whole, whole_separate = {}, {}
     for threads in (1, 2):
         whole[threads], _ = best(lambda: list(local_chunks(threads)(run, P, sizes)), repeats)
-        whole[threads] /= len(sizes)
         with mock.patch.object(fer, "decode_and_count", separate_calls):
             whole_separate[threads], _ = best(
                 lambda: list(local_chunks(threads)(run, P, sizes)), repeats)
-        whole_separate[threads] /= len(sizes)
     errors = np.count_nonzero(received ^ codewords, axis=1)
     us = 1e6 / frames_a_chunk
     return [
@@ -96,13 +99,14 @@ def measure(frames_a_chunk=FRAMES, repeats=REPEATS):
         f"   (list {t_lists * us:.2f}, classical {t_classical * us:.2f}, count {t_count * us:.2f})",
         f"  Python / decode                              {t_frames / t_fused:8.3f}"
         "       (target <= 0.25)",
-        f"  frames per second, one thread                {frames_a_chunk / whole[1]:8.0f}",
-        f"  frames per second, two threads               {frames_a_chunk / whole[2]:8.0f}",
+        f"  frames per second, one thread                {point / whole[1]:8.0f}"
+        f"   (a point of {point} frames in {len(sizes)} chunks)",
+        f"  frames per second, two threads               {point / whole[2]:8.0f}",
         f"  two threads / one thread                     {whole[1] / whole[2]:8.2f}x"
         "      (target >= 1.7; wall clock)",
         f"    with separate calls + rsl.fer.count        {whole_separate[1] / whole_separate[2]:8.2f}x"
-        f"      ({frames_a_chunk / whole_separate[1]:.0f} and "
-        f"{frames_a_chunk / whole_separate[2]:.0f} frames per second)",
+        f"      ({point / whole_separate[1]:.0f} and "
+        f"{point / whole_separate[2]:.0f} frames per second)",
     ]
 
 
