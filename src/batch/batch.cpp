@@ -108,6 +108,11 @@ bool list_decode_batch(int32_t n, int32_t k, const uint8_t* words, std::size_t c
     });
 }
 
+void candidate_bytes(const Poly& candidate, std::size_t k, uint8_t* out) {
+    for (std::size_t j = 0; j < k; ++j)
+        out[j] = static_cast<uint8_t>(j < candidate.size() ? candidate[j] : 0);
+}
+
 FrameTally& FrameTally::operator+=(const FrameTally& o) {
     list_errors += o.list_errors;
     list_multi += o.list_multi;
@@ -166,8 +171,7 @@ bool tally_frames(int32_t n, int32_t k, const uint8_t* messages, const uint8_t* 
             std::size_t nearest = un + 1;
             const uint8_t* delivered = word + (un - uk);  // the received message part
             for (const Poly& c : list) {
-                for (std::size_t j = 0; j < uk; ++j)
-                    cand[j] = static_cast<uint8_t>(j < c.size() ? c[j] : 0);
+                candidate_bytes(c, uk, cand.data());
                 if (std::equal(cand.begin(), cand.end(), sent)) {
                     found = true;
                     break;

@@ -68,6 +68,9 @@ bool tally_frames(int32_t n, int32_t k, const uint8_t* messages, const uint8_t* 
                   const uint8_t* erased, std::size_t count, int32_t t_target, FrameTally& tally,
                   const BatchOptions& options);
 
+// A candidate of wu_decode as k message bytes: its coefficients, zeros above its length.
+void candidate_bytes(const Poly& candidate, std::size_t k, uint8_t* out);
+
 // The radius of the list decoder for this code (its parameters with no error found yet).
 int32_t list_radius(int32_t n, int32_t k);
 

@@ -125,8 +125,7 @@ py::list decode(int32_t n, int32_t k, const py::buffer& words, int32_t t_target,
         Bytes messages({cands.size(), uk});
         uint8_t* msg = messages.mutable_data();
         for (std::size_t i = 0; i < cands.size(); ++i)
-            for (std::size_t j = 0; j < uk; ++j)
-                msg[i * uk + j] = static_cast<uint8_t>(j < cands[i].size() ? cands[i][j] : 0);
+            rsl::candidate_bytes(cands[i], uk, msg + i * uk);
         if (!with_codewords) {
             out.append(messages);
             continue;
@@ -156,8 +155,8 @@ py::tuple decode_flat(int32_t n, int32_t k, const py::buffer& words, int32_t t_t
     for (const auto& cands : results) {
         *size++ = static_cast<int64_t>(cands.size());
         for (const rsl::Poly& c : cands) {
-            for (std::size_t j = 0; j < uk; ++j)
-                *msg++ = static_cast<uint8_t>(j < c.size() ? c[j] : 0);
+            rsl::candidate_bytes(c, uk, msg);
+            msg += uk;
         }
     }
     return py::make_tuple(sizes, messages);
