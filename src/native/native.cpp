@@ -42,6 +42,16 @@ std::size_t rows_of(const py::buffer_info& b, int32_t width, const char* what) {
     return static_cast<std::size_t>(b.shape[0]);
 }
 
+// The count × n erasure flags, or null without them; view keeps the buffer while it is read.
+const uint8_t* erasure_flags(const std::optional<py::buffer>& erased, int32_t n,
+                             std::size_t count, py::buffer_info& view) {
+    if (!erased) return nullptr;
+    view = erased->request();
+    if (rows_of(view, n, "erased") != count)
+        throw py::value_error("erased must have one row per word");
+    return static_cast<const uint8_t*>(view.ptr);
+}
+
 // Runs one batch with the GIL released; the calling thread takes it back between chunks to
 // let Ctrl-C (or any signal handler that raises) stop the batch.
 template <class F>
@@ -81,13 +91,7 @@ py::tuple decode_classical(int32_t n, int32_t k, const py::buffer& words,
     const py::buffer_info w = words.request();
     const std::size_t count = rows_of(w, n, "words");
     py::buffer_info e;
-    const uint8_t* flags = nullptr;
-    if (erased) {
-        e = erased->request();
-        if (rows_of(e, n, "erased") != count)
-            throw py::value_error("erased must have one row per word");
-        flags = static_cast<const uint8_t*>(e.ptr);
-    }
+    const uint8_t* flags = erasure_flags(erased, n, count, e);
     Bytes messages({count, static_cast<std::size_t>(k)});
     py::array_t<bool> decoded(static_cast<py::ssize_t>(count));
     uint8_t* msg = messages.mutable_data();
@@ -173,13 +177,7 @@ py::tuple tally(int32_t n, int32_t k, const py::buffer& messages, const py::buff
     if (rows_of(m, k, "messages") != count)
         throw py::value_error("messages must have one row per word");
     py::buffer_info e;
-    const uint8_t* flags = nullptr;
-    if (erased) {
-        e = erased->request();
-        if (rows_of(e, n, "erased") != count)
-            throw py::value_error("erased must have one row per word");
-        flags = static_cast<const uint8_t*>(e.ptr);
-    }
+    const uint8_t* flags = erasure_flags(erased, n, count, e);
     rsl::FrameTally t;
     run_released(threads, [&](const rsl::BatchOptions& o) {
         rsl::tally_frames(n, k, static_cast<const uint8_t*>(m.ptr),
