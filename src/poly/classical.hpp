@@ -29,12 +29,26 @@ std::pair<Poly, Poly> berlekamp_massey(const Poly& S);
 Poly chien_search(const Poly& Lam, int32_t n);
 
 // The message part of received corrected at the given positions, or empty when the corrected
-// word is not a codeword (or the positions or sizes lie outside the word or the field).
+// word is not a codeword (or the positions lie outside the word, the syndromes or the field, or
+// the word is shorter than its n − k check symbols). k > n: length error, as the syndromes.
 Poly correct_at_positions(int32_t n, int32_t k, const Poly& positions, const Poly& received);
 
 // The same with S = rs_syndromes(n, k, received) already at hand (the full decode has it).
 Poly correct_at_positions(int32_t n, int32_t k, const Poly& positions, const Poly& received,
                           const Poly& S);
+
+// What both corrections share. The entries of w from index nk on: none when w is shorter.
+inline Poly message_part(const Poly& w, std::size_t nk) {
+    return nk < w.size() ? Poly(w.begin() + static_cast<std::ptrdiff_t>(nk), w.end()) : Poly{};
+}
+// Whether the system of the positions stays within the syndromes (one equation each), the word
+// and gf_pow's 256 entries.
+inline bool positions_fit(const Poly& positions, std::size_t syndromes, std::size_t word) {
+    if (positions.size() > syndromes) return false;
+    for (const int32_t p : positions)
+        if (p < 0 || p > 255 || static_cast<std::size_t>(p) >= word) return false;
+    return true;
+}
 
 // The plain log/antilog versions: what force_isa(Isa::reference) runs, and what the fast
 // variants are tested against.

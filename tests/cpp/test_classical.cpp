@@ -207,9 +207,9 @@ TEST(CorrectAtPositions, SizesOutsideTheWordOrTheField) {
     EXPECT_EQ(correct_at_positions(7, 3, {}, {1, 2, 3}), Poly{});  // n − k > len(received)
     EXPECT_EQ(correct_at_positions(7, 3, {0}, {1, 2, 3}), Poly{});
     EXPECT_EQ(correct_at_positions(3, 3, {}, {1, 2, 3}), (Poly{1, 2, 3}));  // no syndromes
+    // k > n: the syndromes' length error, whether or not the syndromes come with the call.
     expect_length_error([] { correct_at_positions(3, 4, {}, {1, 2, 3}); });
-    // k > n with the syndromes given: no message starts before the word.
-    EXPECT_EQ(correct_at_positions(3, 4, {}, {1, 2, 3}, Poly{}), Poly{});
+    expect_length_error([] { correct_at_positions(3, 4, {}, {1, 2, 3}, Poly{}); });
 
     // A 300-symbol word: position 256 would index gf_pow past its end.
     Poly long_word(300, 0);

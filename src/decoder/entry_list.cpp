@@ -1,0 +1,52 @@
+// Entry points of the list decoder's kernels: interpolation, root finding, recovery, the decode.
+#include <optional>
+
+#include "decoder/decoder.hpp"
+#include "decoder/entry.hpp"
+#include "decoder/entry_rules.hpp"
+#include "decoder/recover.hpp"
+#include "roots/roots.hpp"
+
+namespace rsl::entry {
+
+ByteMatrix build_interp(const Poly& xs, const Poly& ys, const std::vector<bool>& at_infinity,
+                        int32_t m, const MonomialList& monomials, int32_t Ly) {
+    return build_interp_bytes(xs, ys, at_infinity, m, monomials, Ly);
+}
+
+Matrix nullspace(const Matrix& A) { return rsl::nullspace(A); }
+
+MonomialList monomial_list(int32_t Ly, int32_t LQ, int32_t w) {
+    return rsl::monomial_list(Ly, LQ, w);
+}
+
+BiPoly vec_to_Q(const Poly& v, const MonomialList& monomials, int32_t Ly) {
+    return rsl::vec_to_Q(v, monomials, Ly);
+}
+
+std::vector<Poly> hensel_series(const BiPoly& Q, int32_t K, int32_t max_roots) {
+    return rsl::hensel_series(Q, K, max_roots);
+}
+
+std::vector<Poly> rr_series(const BiPoly& Q, int32_t K, int32_t max_br) {
+    return rsl::rr_series(Q, K, max_br);
+}
+
+WuParams wu_params(int32_t n, int32_t k, int32_t L_Lam, int32_t L_B, int32_t t) {
+    return rsl::wu_params(n, k, L_Lam, L_B, t);
+}
+
+std::vector<Poly> recover_from_series(int32_t n, int32_t k, const Poly& s, const Poly& Lam,
+                                      const Poly& B, int32_t L_Lam, int32_t L_xB, int32_t t,
+                                      int32_t /*unused*/, const Poly& received) {
+    std::optional<Poly> S;
+    return recover_candidates(s, Lam, B, n, L_Lam, L_xB, t, [&](const Poly& positions) {
+        return correct_word(n, k, positions, received, S);
+    });
+}
+
+std::vector<Poly> wu_decode(int32_t n, int32_t k, const Poly& received, int32_t t_target) {
+    return rsl::wu_decode(n, k, received, t_target);
+}
+
+}  // namespace rsl::entry
