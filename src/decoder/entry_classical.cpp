@@ -1,4 +1,5 @@
 // Entry points of the polynomial and classical kernels.
+#include <algorithm>
 #include <optional>
 
 #include "common/checked.hpp"
@@ -8,9 +9,24 @@
 
 namespace rsl::entry {
 
-Poly pmul(const Poly& a, const Poly& b) { return poly_mul(a, b); }
+const Poly& field_elements(const Poly& p, Poly& scratch) {
+    if (std::all_of(p.begin(), p.end(), [](int32_t c) { return c == field_element(c); }))
+        return p;
+    scratch.resize(p.size());
+    std::transform(p.begin(), p.end(), scratch.begin(), field_element);
+    return scratch;
+}
 
-int32_t peval(const Poly& p, int32_t x) { return poly_eval(p, x); }
+Poly pmul(const Poly& a, const Poly& b) {
+    Poly a8, b8;
+    return poly_mul(field_elements(a, a8), field_elements(b, b8));
+}
+
+int32_t peval(const Poly& p, int32_t x) {
+    Poly p8;
+    const uint8_t v = poly_eval(field_elements(p, p8), field_element(x));
+    return p.empty() ? v : v ^ above_field(p[0]);
+}
 
 Poly rs_syndromes(int32_t n, int32_t k, const Poly& received) {
     return rsl::rs_syndromes(n, k, received);

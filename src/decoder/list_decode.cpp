@@ -113,8 +113,8 @@ Points interpolation_points(const DecodeContext& ctx) {
     Points pts;
     for (int32_t p = 0; p < ctx.n; ++p) {
         const uint8_t x = gf_inv_pow[static_cast<std::size_t>(p % 255)];
-        const uint8_t lambda = low_byte(poly_eval(ctx.Lam, x));
-        const uint8_t d = gf_mul(x, low_byte(poly_eval(ctx.B, x)));
+        const uint8_t lambda = poly_eval(ctx.Lam, x);
+        const uint8_t d = gf_mul(x, poly_eval(ctx.B, x));
         pts.xs.push_back(x);
         pts.at_infinity.push_back(d == 0);
         pts.ys.push_back(d == 0 ? 0 : gf_div(lambda, d));
