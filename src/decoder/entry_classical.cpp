@@ -29,12 +29,30 @@ int32_t peval(const Poly& p, int32_t x) {
 }
 
 Poly rs_syndromes(int32_t n, int32_t k, const Poly& received) {
-    return rsl::rs_syndromes(n, k, received);
+    Poly r8;
+    Poly S = rsl::rs_syndromes(n, k, field_elements(received, r8));
+    if (!received.empty() && above_field(received[0]) != 0)
+        for (int32_t& s : S) s ^= above_field(received[0]);
+    return S;
 }
 
-std::pair<Poly, Poly> berlekamp_massey(const Poly& S) { return rsl::berlekamp_massey(S); }
+std::pair<Poly, Poly> berlekamp_massey(const Poly& S) {
+    Poly S8;
+    const Poly& bytes = field_elements(S, S8);
+    if (&bytes == &S) return rsl::berlekamp_massey(S);
+    std::vector<bool> beyond(S.size());
+    std::transform(S.begin(), S.end(), beyond.begin(),
+                   [](int32_t s) { return above_field(s) != 0; });
+    return rsl::berlekamp_massey(bytes, beyond);
+}
 
-Poly chien_search(const Poly& Lam, int32_t n) { return rsl::chien_search(Lam, n); }
+Poly chien_search(const Poly& Lam, int32_t n) {
+    // The terms up to the degree of the integers; the kernel counts a zero top byte as a term.
+    const int32_t D = poly_deg(Lam);
+    Poly terms(Lam.begin(), Lam.begin() + std::max(D, -1) + 1);
+    std::transform(terms.begin(), terms.end(), terms.begin(), field_element);
+    return rsl::chien_search(terms, n);
+}
 
 Poly correct_at_positions(int32_t n, int32_t k, const Poly& positions, const Poly& received) {
     std::optional<Poly> S;

@@ -1,6 +1,8 @@
 // Entry points of the list decoder's kernels: interpolation, root finding, recovery, the decode.
 #include <optional>
 
+#include "common/checked.hpp"
+
 #include "decoder/decoder.hpp"
 #include "decoder/entry.hpp"
 #include "decoder/entry_rules.hpp"
@@ -39,14 +41,29 @@ WuParams wu_params(int32_t n, int32_t k, int32_t L_Lam, int32_t L_B, int32_t t) 
 std::vector<Poly> recover_from_series(int32_t n, int32_t k, const Poly& s, const Poly& Lam,
                                       const Poly& B, int32_t L_Lam, int32_t L_xB, int32_t t,
                                       int32_t /*unused*/, const Poly& received) {
+    // Λ and B in normal form as field elements, so that every division in the recovery is by
+    // an invertible leading coefficient.
+    Poly s8;
     std::optional<Poly> S;
-    return recover_candidates(s, Lam, B, n, L_Lam, L_xB, t, [&](const Poly& positions) {
-        return correct_word(n, k, positions, received, S);
-    });
+    return recover_candidates(field_elements(s, s8), poly_low_bytes(Lam), poly_low_bytes(B), n,
+                              L_Lam, L_xB, t, [&](const Poly& positions) {
+                                  return correct_word(n, k, positions, received, S);
+                              });
 }
 
 std::vector<Poly> wu_decode(int32_t n, int32_t k, const Poly& received, int32_t t_target) {
-    return rsl::wu_decode(n, k, received, t_target);
+    Poly r8;
+    const Poly& word = field_elements(received, r8);
+    // The constant term's bits past the field reach every syndrome.
+    const bool beyond_field = !received.empty() && above_field(received[0]) != 0;
+    std::vector<Poly> found = rsl::wu_decode(n, k, word, t_target, beyond_field);
+    if (&word == &received) return found;
+    // Message parts are copied whole from the word: candidate entry i is symbol n − k + i.
+    const std::size_t nk = static_cast<std::size_t>(sub32(n, k));
+    for (Poly& c : found)
+        for (std::size_t i = 0; i < c.size() && nk + i < received.size(); ++i)
+            c[i] ^= above_field(received[nk + i]);
+    return found;
 }
 
 }  // namespace rsl::entry

@@ -65,8 +65,8 @@ std::vector<Poly> recover_all(const DecodeContext& ctx, const std::vector<Poly>&
     std::string group = on ? trace::series_count(series.size()) : std::string();
     for (const Poly& s : series) {
         if (on) trace_append(group + trace::series(s));
-        auto cands = recover_with_syndromes(ctx.n, ctx.k, s, ctx.Lam, ctx.B, ctx.L_Lam,
-                                                  L_xB, t, ctx.received, ctx.S);
+        auto cands = recover_candidates(s, ctx.Lam, ctx.B, ctx.n, ctx.L_Lam, L_xB, t,
+                                        [&](const Poly& pos) { return correct(ctx, pos); });
         if (on) group = trace::recovered(cands.size());
         found.insert(found.end(), std::make_move_iterator(cands.begin()),
                      std::make_move_iterator(cands.end()));

@@ -40,15 +40,11 @@ void add_series_pair(const Poly& s, std::vector<FractionPair>& pairs) {
 
 }  // namespace
 
-std::vector<Poly> recover_candidates(const Poly& s_in, const Poly& Lam_in, const Poly& B_in,
-                                     int32_t n, int32_t L_Lam, int32_t L_xB, int32_t t,
+std::vector<Poly> recover_candidates(const Poly& s, const Poly& Lam, const Poly& B, int32_t n,
+                                     int32_t L_Lam, int32_t L_xB, int32_t t,
                                      const Corrector& correct) {
-    // Bytes only: every division below is then by an invertible leading coefficient.
-    Poly s(s_in.size());
-    std::transform(s_in.begin(), s_in.end(), s.begin(), low_byte);
-    const Poly Lam = poly_low_bytes(Lam_in);
-    Poly xB = poly_low_bytes(B_in);
-    xB.insert(xB.begin(), 0);
+    Poly xB(B.size() + 1, 0);
+    std::copy(B.begin(), B.end(), xB.begin() + 1);
 
     std::vector<FractionPair> pairs;
     add_window_pair(s, L_Lam, L_xB, t, pairs);
@@ -60,7 +56,8 @@ std::vector<Poly> recover_candidates(const Poly& s_in, const Poly& Lam_in, const
     for (const auto& [lambda, beta] : pairs) {
         Poly Lam2 = poly_add(poly_mul(Lam, lambda), poly_mul(xB, beta));
         if (poly_is_zero(Lam2)) continue;
-        if (Lam2[0] != 0) Lam2 = poly_scale(Lam2, gf_inv(low_byte(Lam2[0])));  // same roots
+        // Λ′(0) = 1 where it can be: the same roots.
+        if (Lam2[0] != 0) Lam2 = poly_scale(Lam2, gf_inv(static_cast<uint8_t>(Lam2[0])));
         const Poly positions = exact_roots(Lam2, n);
         if (positions.empty() || std::ssize(positions) > t) continue;
         Poly msg = correct(positions);
@@ -77,14 +74,6 @@ Poly exact_roots(const Poly& Lam, int32_t n) {
     Poly positions = chien_search(Lam, n_searched);
     if (std::ssize(positions) != D) return {};
     return positions;
-}
-
-std::vector<Poly> recover_with_syndromes(int32_t n, int32_t k, const Poly& s, const Poly& Lam,
-                                         const Poly& B, int32_t L_Lam, int32_t L_xB, int32_t t,
-                                         const Poly& received, const Poly& S) {
-    return recover_candidates(s, Lam, B, n, L_Lam, L_xB, t, [&](const Poly& positions) {
-        return correct_at_positions(n, k, positions, received, S);
-    });
 }
 
 }  // namespace rsl

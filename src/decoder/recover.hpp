@@ -29,17 +29,11 @@ using Corrector = std::function<Poly(const Poly& positions)>;
 
 // The messages that the pairs derived from s (window, whole series, Padé) give through
 // Λ′ = Λ·λ + x·B·β, each kept when Λ′ has deg Λ′ <= t distinct roots among the n positions
-// and correct(those roots) gives a message. Repeats are kept. s, Λ and B take part by their
-// low bytes.
+// and correct(those roots) gives a message. Repeats are kept. s, Λ and B are field elements,
+// Λ and B in normal form.
 std::vector<Poly> recover_candidates(const Poly& s, const Poly& Lam, const Poly& B, int32_t n,
                                      int32_t L_Lam, int32_t L_xB, int32_t t,
                                      const Corrector& correct);
-
-// The same, correcting with S = rs_syndromes(n, k, received) already at hand (the full decode
-// has it).
-std::vector<Poly> recover_with_syndromes(int32_t n, int32_t k, const Poly& s, const Poly& Lam,
-                                         const Poly& B, int32_t L_Lam, int32_t L_xB, int32_t t,
-                                         const Poly& received, const Poly& S);
 
 // The roots of Λ among the n positions (see chien_search) when there are exactly deg Λ of
 // them; else nothing.

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "poly/poly.hpp"
 
@@ -24,8 +25,13 @@ Poly rs_syndromes(int32_t n, int32_t k, const Poly& received);
 // (Λ, B): the shortest connection polynomial of S and the correction polynomial as the
 // iteration leaves it, both in normal form with Λ(0) = 1.
 std::pair<Poly, Poly> berlekamp_massey(const Poly& S);
+// The same where each S_i marked in `beyond` stood for an integer past the field: its step's
+// discrepancy counts as non-zero whatever its value (decoder/entry.hpp).
+std::pair<Poly, Poly> berlekamp_massey(const Poly& S, const std::vector<bool>& beyond);
 
-// Positions i in 0 … n−1, increasing, with Λ(α^(−i)) = 0.
+// Positions i in 0 … n−1, increasing, with Λ(α^(−i)) = 0, Λ taken with all its |Λ| terms: a
+// zero top coefficient counts for the degree (the search runs no position at all for a degree
+// of 0 or less).
 Poly chien_search(const Poly& Lam, int32_t n);
 
 // The message part of received corrected at the given positions, or empty when the corrected
