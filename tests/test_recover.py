@@ -70,6 +70,22 @@ def test_values_outside_the_field_are_read_by_their_low_bytes(change):
     assert recover(**change) == [MSG] * 3
 
 
+# Bits past the field in the word: entry 0's stay in every syndrome of a corrected word, which
+# is then no codeword; a check symbol's are dropped; a message symbol's come back whole.
+@pytest.mark.parametrize(
+    "position, bits, result",
+    [
+        (0, 256, []),
+        (3, 512, [MSG] * 3),
+        (14, 256, [MSG[:4] + [253 + 256]] * 3),
+    ],
+)
+def test_bits_past_the_field_in_the_received_word(position, bits, result):
+    received = list(RECEIVED)
+    received[position] ^= bits
+    assert recover(received=received) == result
+
+
 @pytest.mark.parametrize(
     "change",
     [

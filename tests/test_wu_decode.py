@@ -4,6 +4,7 @@ import json
 import multiprocessing
 import os
 import random
+import re
 import shutil
 import subprocess
 import sys
@@ -15,7 +16,7 @@ import pytest
 
 import words
 from rsl import encode
-from rsl_engine import wu_decode
+from rsl_engine import berlekamp_massey, rs_syndromes, wu_decode
 
 pytestmark = pytest.mark.usefixtures("in_tmp_dir")
 
@@ -50,6 +51,30 @@ def test_a_classical_radius_returns_the_classical_candidate_alone(in_tmp_dir, t_
     # (n − k + 1) ÷ 2 = 5 is the largest radius that still asks for classical decoding.
     assert wu_decode(15, 5, FIVE_ERRORS, t_target) == [FIVE_ERRORS_MSG]
     assert trace(in_tmp_dir) == record1(15, 5, t_target)
+
+
+# Bits past the field. Those of entry 0 reach every syndrome (Horner's rule XORs the constant
+# term in whole), so the word is no codeword and no correction makes it one: the list path
+# tries every series of the decoder's polynomials and recovers nothing. Those of a check symbol
+# are dropped; those of a message symbol come back in the message.
+@pytest.mark.parametrize(
+    "position, bits, result",
+    [
+        (0, 256, []),
+        (0, -256, []),
+        (3, 512, [FIVE_ERRORS_MSG]),
+        (14, 256, [FIVE_ERRORS_MSG[:4] + [94 + 256]]),
+    ],
+)
+def test_bits_past_the_field_in_the_received_word(in_tmp_dir, position, bits, result):
+    word = list(FIVE_ERRORS)
+    word[position] ^= bits
+    assert wu_decode(15, 5, word, 0) == result
+    if not result:
+        Lam, B = berlekamp_massey(rs_syndromes(15, 5, word))
+        log = trace(in_tmp_dir)
+        assert f"L_Lam={len(Lam) - 1}, L_xB={len(B)}, " in log
+        assert set(re.findall(r"recover_from_series returned (\d+) cands", log)) == {"0"}
 
 
 @pytest.mark.parametrize("t_target", [-1, 6, 2**31 - 1, -(2**31)])

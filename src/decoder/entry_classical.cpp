@@ -59,14 +59,25 @@ Poly correct_at_positions(int32_t n, int32_t k, const Poly& positions, const Pol
     return correct_word(n, k, positions, received, S);
 }
 
+void restore_beyond_field(Poly& msg, std::size_t nk, const Poly& word) {
+    for (std::size_t i = 0; i < msg.size() && nk + i < word.size(); ++i)
+        msg[i] ^= above_field(word[nk + i]);
+}
+
 Poly correct_word(int32_t n, int32_t k, const Poly& positions, const Poly& received,
                   std::optional<Poly>& S) {
     // A word shorter than its n − k check symbols has no message to correct; n may lie far
     // past such a word, so its syndromes are not even computed. k > n: the syndromes' length
     // error.
-    if (checked_size(sub32(n, k)) > received.size()) return {};
-    if (!S) S = rs_syndromes(n, k, received);
-    return rsl::correct_at_positions(n, k, positions, received, *S);
+    const std::size_t nk = checked_size(sub32(n, k));
+    if (nk > received.size()) return {};
+    Poly r8;
+    const Poly& word = field_elements(received, r8);
+    if (!S) S = rsl::rs_syndromes(n, k, word);
+    if (constant_beyond_field(received) && !S->empty()) return {};
+    Poly msg = rsl::correct_at_positions(n, k, positions, word, *S);
+    if (&word != &received) restore_beyond_field(msg, nk, received);
+    return msg;
 }
 
 }  // namespace rsl::entry

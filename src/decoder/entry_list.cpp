@@ -54,15 +54,11 @@ std::vector<Poly> recover_from_series(int32_t n, int32_t k, const Poly& s, const
 std::vector<Poly> wu_decode(int32_t n, int32_t k, const Poly& received, int32_t t_target) {
     Poly r8;
     const Poly& word = field_elements(received, r8);
-    // The constant term's bits past the field reach every syndrome.
-    const bool beyond_field = !received.empty() && above_field(received[0]) != 0;
-    std::vector<Poly> found = rsl::wu_decode(n, k, word, t_target, beyond_field);
+    std::vector<Poly> found =
+        rsl::wu_decode(n, k, word, t_target, constant_beyond_field(received));
     if (&word == &received) return found;
-    // Message parts are copied whole from the word: candidate entry i is symbol n − k + i.
-    const std::size_t nk = static_cast<std::size_t>(sub32(n, k));
-    for (Poly& c : found)
-        for (std::size_t i = 0; i < c.size() && nk + i < received.size(); ++i)
-            c[i] ^= above_field(received[nk + i]);
+    const auto nk = static_cast<std::size_t>(sub32(n, k));  // >= 0: the syndromes were made
+    for (Poly& c : found) restore_beyond_field(c, nk, received);
     return found;
 }
 

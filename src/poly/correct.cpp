@@ -39,7 +39,7 @@ Poly error_values(const Poly& positions, const Poly& S) {
         for (std::size_t i = c; i-- > 0;) Pj[i] = q = P[i + 1] ^ times_X[q];
         uint8_t num = 0, den = 0;
         for (std::size_t i = c; i-- > 0;) {
-            num ^= mul[Pj[i]][low_byte(S[i])];
+            num ^= mul[Pj[i]][static_cast<uint8_t>(S[i])];
             den = times_X[den] ^ Pj[i];
         }
         e[j] = mul[num][gf_inv(den)];

@@ -31,13 +31,13 @@ void gauss_jordan(Matrix& A) {
         while (r < c && A[r][col] == 0) ++r;
         if (r == c) continue;
         std::swap(A[r], A[col]);
-        const uint8_t inv = gf_inv(low_byte(A[col][col]));
-        for (auto& a : A[col]) a = gf_mul(low_byte(a), inv);
+        const uint8_t inv = gf_inv(static_cast<uint8_t>(A[col][col]));
+        for (auto& a : A[col]) a = gf_mul(static_cast<uint8_t>(a), inv);
         for (std::size_t r2 = 0; r2 < c; ++r2) {
             const int32_t h = A[r2][col];
             if (r2 == col || h == 0) continue;
             for (std::size_t l = 0; l <= c; ++l)
-                A[r2][l] ^= gf_mul(low_byte(A[col][l]), low_byte(h));
+                A[r2][l] ^= gf_mul(static_cast<uint8_t>(A[col][l]), static_cast<uint8_t>(h));
         }
     }
 }
