@@ -7,16 +7,20 @@
 #include "decoder/entry.hpp"
 #include "decoder/entry_rules.hpp"
 #include "decoder/recover.hpp"
+#include "interp/interp.hpp"
 #include "roots/roots.hpp"
 
 namespace rsl::entry {
 
 ByteMatrix build_interp(const Poly& xs, const Poly& ys, const std::vector<bool>& at_infinity,
                         int32_t m, const MonomialList& monomials, int32_t Ly) {
-    return build_interp_bytes(xs, ys, at_infinity, m, monomials, Ly);
+    Poly xs8, ys8;
+    return build_interp_bytes(field_elements(xs, xs8), field_elements(ys, ys8), at_infinity, m,
+                              monomials, Ly);
 }
 
-Matrix nullspace(const Matrix& A) { return rsl::nullspace(A); }
+// Rows as long as the first, a shorter one read as zero-padded, as field elements (to_bytes).
+Matrix nullspace(const Matrix& A) { return nullspace_bytes(to_bytes(A)); }
 
 MonomialList monomial_list(int32_t Ly, int32_t LQ, int32_t w) {
     return rsl::monomial_list(Ly, LQ, w);
@@ -26,12 +30,25 @@ BiPoly vec_to_Q(const Poly& v, const MonomialList& monomials, int32_t Ly) {
     return rsl::vec_to_Q(v, monomials, Ly);
 }
 
+namespace {
+
+// Q with every row its field elements in normal form (an empty row becomes [0]); the number
+// of rows is kept. The finders' trims and zero tests then see the field's zeros.
+BiPoly field_rows(const BiPoly& Q) {
+    BiPoly R;
+    R.reserve(Q.size());
+    for (const Poly& row : Q) R.push_back(poly_low_bytes(row));
+    return R;
+}
+
+}  // namespace
+
 std::vector<Poly> hensel_series(const BiPoly& Q, int32_t K, int32_t max_roots) {
-    return rsl::hensel_series(Q, K, max_roots);
+    return rsl::hensel_series(field_rows(Q), K, max_roots);
 }
 
 std::vector<Poly> rr_series(const BiPoly& Q, int32_t K, int32_t max_br) {
-    return rsl::rr_series(Q, K, max_br);
+    return rsl::rr_series(field_rows(Q), K, max_br);
 }
 
 WuParams wu_params(int32_t n, int32_t k, int32_t L_Lam, int32_t L_B, int32_t t) {
