@@ -1,5 +1,5 @@
-// The entry points: the fourteen functions rsl_engine registers (and correct_at_positions, which
-// the decoder's Python peers call), taking whatever integers a caller passes. Every rule about
+// The entry points: the fourteen functions rsl_engine registers (and correct_at_positions, and
+// the code check of rsl._native's batch functions), taking whatever integers a caller passes. Every rule about
 // how such integers become field elements, sizes and lengths lives here, once; the kernels they
 // call take field elements and trust them (FLINT's nmod_poly_* beside _nmod_poly_*).
 //
@@ -50,5 +50,9 @@ Poly rs_syndromes(int32_t n, int32_t k, const Poly& received);
 
 // The message part of received corrected at the given positions, or empty.
 Poly correct_at_positions(int32_t n, int32_t k, const Poly& positions, const Poly& received);
+
+// The codes the batch decoders behind rsl._native serve, 1 <= k < n <= 255: a code position is
+// a power of α, of which GF(2^8) has 255. Others are std::invalid_argument (ValueError).
+void check_batch_code(int32_t n, int32_t k);
 
 }  // namespace rsl::entry

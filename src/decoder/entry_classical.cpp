@@ -10,10 +10,10 @@
 namespace rsl::entry {
 
 const Poly& field_elements(const Poly& p, Poly& scratch) {
-    if (std::all_of(p.begin(), p.end(), [](int32_t c) { return c == field_element(c); }))
+    if (std::all_of(p.begin(), p.end(), [](int32_t c) { return c == low_byte(c); }))
         return p;
     scratch.resize(p.size());
-    std::transform(p.begin(), p.end(), scratch.begin(), field_element);
+    std::transform(p.begin(), p.end(), scratch.begin(), low_byte);
     return scratch;
 }
 
@@ -24,14 +24,14 @@ Poly pmul(const Poly& a, const Poly& b) {
 
 int32_t peval(const Poly& p, int32_t x) {
     Poly p8;
-    const uint8_t v = poly_eval(field_elements(p, p8), field_element(x));
+    const uint8_t v = poly_eval(field_elements(p, p8), low_byte(x));
     return p.empty() ? v : v ^ above_field(p[0]);
 }
 
 Poly rs_syndromes(int32_t n, int32_t k, const Poly& received) {
     Poly r8;
     Poly S = rsl::rs_syndromes(n, k, field_elements(received, r8));
-    if (!received.empty() && above_field(received[0]) != 0)
+    if (constant_beyond_field(received))
         for (int32_t& s : S) s ^= above_field(received[0]);
     return S;
 }
@@ -50,7 +50,7 @@ Poly chien_search(const Poly& Lam, int32_t n) {
     // The terms up to the degree of the integers; the kernel counts a zero top byte as a term.
     const int32_t D = poly_deg(Lam);
     Poly terms(Lam.begin(), Lam.begin() + std::max(D, -1) + 1);
-    std::transform(terms.begin(), terms.end(), terms.begin(), field_element);
+    std::transform(terms.begin(), terms.end(), terms.begin(), low_byte);
     return rsl::chien_search(terms, n);
 }
 

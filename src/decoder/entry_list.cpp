@@ -1,8 +1,9 @@
 // Entry points of the list decoder's kernels: interpolation, root finding, recovery, the decode.
 #include <optional>
+#include <stdexcept>
+#include <string>
 
 #include "common/checked.hpp"
-
 #include "decoder/decoder.hpp"
 #include "decoder/entry.hpp"
 #include "decoder/entry_rules.hpp"
@@ -77,6 +78,12 @@ std::vector<Poly> wu_decode(int32_t n, int32_t k, const Poly& received, int32_t 
     const auto nk = static_cast<std::size_t>(sub32(n, k));  // >= 0: the syndromes were made
     for (Poly& c : found) restore_beyond_field(c, nk, received);
     return found;
+}
+
+void check_batch_code(int32_t n, int32_t k) {
+    if (n < 2 || n > 255 || k < 1 || k >= n)
+        throw std::invalid_argument("need 1 <= k < n <= 255, got n=" + std::to_string(n) +
+                                    ", k=" + std::to_string(k));
 }
 
 }  // namespace rsl::entry

@@ -4,12 +4,10 @@
 #include <cstdint>
 #include <optional>
 
+#include "gf/gf.hpp"
 #include "poly/poly.hpp"
 
 namespace rsl::entry {
-
-// A caller's integer as a field element: its low byte.
-constexpr uint8_t field_element(int32_t v) { return static_cast<uint8_t>(v & 0xff); }
 
 // The bits of v above its byte, which Horner's rule carries whole from a constant term.
 constexpr int32_t above_field(int32_t v) { return v & ~0xff; }

@@ -10,7 +10,7 @@ namespace rsl {
 
 Poly poly_low_bytes(const Poly& p) {
     Poly r(p.size());
-    for (size_t i = 0; i < p.size(); ++i) r[i] = p[i] & 0xff;
+    for (size_t i = 0; i < p.size(); ++i) r[i] = low_byte(p[i]);
     return poly_trim(std::move(r));
 }
 
