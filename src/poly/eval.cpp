@@ -5,10 +5,10 @@ namespace rsl {
 
 // Horner from the top coefficient down.
 uint8_t poly_eval(const Poly& p, uint8_t x) {
-    uint8_t acc = 0;
+    int32_t acc = 0;
     for (auto it = p.rbegin(); it != p.rend(); ++it)
-        acc = gf_mul(acc, x) ^ static_cast<uint8_t>(*it);
-    return acc;
+        acc = gf_mul(static_cast<uint8_t>(acc), x) ^ *it;
+    return static_cast<uint8_t>(acc);
 }
 
 }  // namespace rsl

@@ -33,7 +33,9 @@ Poly rs_syndromes(int32_t n, int32_t k, const Poly& received) {
     Poly S(count, 0);
     if (received.empty() || count == 0) return S;
     std::vector<uint8_t> r(received.size());
-    std::copy(received.begin(), received.end(), r.begin());  // field elements, as bytes
+    // Field elements, as bytes; the mask (a no-op on them) lets the narrowing vectorise.
+    std::transform(received.begin(), received.end(), r.begin(),
+                   [](int32_t v) { return static_cast<uint8_t>(v & 0xff); });
     uint8_t values[256];
     eval_alpha_powers(r.data(), r.size(), 0, distinct, values);
     for (std::size_t i = 0; i < count; ++i) S[i] = values[i % 255];

@@ -15,20 +15,20 @@ Poly constant_slice(const BiPoly& Q) {
 
 // Every element is tried, p running through a^j from 1 also for a = 0. Zero top coefficients
 // change no sum, and a linear or constant slice is solved at once.
-std::vector<int32_t> slice_roots(const Poly& c_in) {
-    const std::vector<uint8_t> c(c_in.begin(), c_in.end());
+std::vector<int32_t> slice_roots(const Poly& c) {
+    const auto at = [&c](size_t j) { return static_cast<uint8_t>(c[j]); };
     size_t d = c.size();
-    while (d > 0 && c[d - 1] == 0) --d;
+    while (d > 0 && at(d - 1) == 0) --d;
     std::vector<int32_t> roots;
     if (d == 1) return roots;  // a non-zero constant
     if (d == 2) {
-        roots.push_back(gf_div(c[0], c[1]));
+        roots.push_back(gf_div(at(0), at(1)));
         return roots;
     }
     for (int a = 0; a < 256; ++a) {
         uint8_t s = 0, p = 1;
         for (size_t j = 0; j < d; ++j) {
-            if (c[j] != 0 && p != 0) s ^= gf_mul(c[j], p);
+            if (at(j) != 0 && p != 0) s ^= gf_mul(at(j), p);
             p = gf_mul(p, static_cast<uint8_t>(a));
         }
         if (s == 0) roots.push_back(a);
