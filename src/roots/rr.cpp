@@ -24,6 +24,10 @@ std::optional<int64_t> valuation(const Poly& p) {
     return it - p.begin();
 }
 
+// The search's first node: Q itself, nothing fixed yet. Out of line, so that copying Q does not
+// crowd the search loop (inlined, it cost the search a few per cent).
+[[gnu::noinline]] SearchNode root_node(const BiPoly& Q) { return {Q, {}, 0}; }
+
 // Appends f made exactly K long; the collected series must stay within the memory bound.
 void collect(std::vector<Poly>& found, Poly f, int32_t K) {
     checked_size(K);
@@ -86,7 +90,7 @@ std::vector<Poly> rr_series(const BiPoly& Q, int32_t K, int32_t max_br) {
     const size_t budget = max_br > 0 ? static_cast<size_t>(max_br) : 0;
     std::vector<Poly> found;
     std::vector<SearchNode> stack;
-    stack.push_back({Q, {}, 0});
+    stack.push_back(root_node(Q));
     // Coefficients held by the nodes on the stack, and the work done, both bounded.
     int64_t held = held_size(stack.back().Q);
     WorkMeter meter;
