@@ -48,8 +48,8 @@ std::pair<Poly, Poly> berlekamp_massey(const Poly& S) {
 
 Poly chien_search(const Poly& Lam, int32_t n) {
     // The terms up to the degree of the integers; the kernel counts a zero top byte as a term.
-    const int32_t D = poly_deg(Lam);
-    Poly terms(Lam.begin(), Lam.begin() + std::max(D, -1) + 1);
+    const std::ptrdiff_t len = poly_deg(Lam) + 1;  // 0 for the zero polynomial
+    Poly terms(Lam.begin(), Lam.begin() + len);
     std::transform(terms.begin(), terms.end(), terms.begin(), low_byte);
     return rsl::chien_search(terms, n);
 }
