@@ -17,15 +17,12 @@ import argparse
 import os
 import random
 import statistics
-import sys
 import tempfile
 import time
-from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests"))
-import rs_codec  # noqa: E402
-
-import rsl_engine as r  # noqa: E402
+import rsl_engine as r
+from rsl import noisy_word
+from rsl.codec import EXP, LOG, gf_mul
 
 
 def cpu_seconds(fn) -> float:
@@ -48,21 +45,20 @@ def paired(call, baseline, rounds: int) -> tuple[float, float, float]:
 def interp_problem(n: int, k: int, errors: int, seed: int):
     """The arguments of the build_interp call that wu_decode makes for one word."""
     rng = random.Random(seed)
-    _, word = rs_codec.random_codeword(n, k, rng)
-    received = rs_codec.corrupt(word, rng.sample(range(n), errors), rng)
+    _, received = noisy_word(n, k, errors, rng)
     Lam, B = r.berlekamp_massey(r.rs_syndromes(n, k, received))
     L_Lam, L_B = len(Lam) - 1, len(B) - 1
     P = r.wu_params(n, k, L_Lam, L_B)
     assert P["ok"], P
     xs, ys, at_infinity = [], [], []
     for p in range(n):
-        x = rs_codec.EXP[(255 - p) % 255]  # α^(−p)
+        x = EXP[(255 - p) % 255]  # α^(−p)
         lam, beta = r.peval(Lam, x), r.peval(B, x)
-        d = rs_codec.mul(x, beta)
+        d = gf_mul(x, beta)
         xs.append(x)
         at_infinity.append(d == 0)
         ys.append(0 if d == 0 or lam == 0 else
-                  rs_codec.EXP[(rs_codec.LOG[lam] - rs_codec.LOG[d]) % 255])
+                  EXP[(LOG[lam] - LOG[d]) % 255])
     monomials = r.monomial_list(P["Ly"], P["LQ"], P["w"])
     return xs, ys, at_infinity, P["m"], monomials, P["Ly"]
 
@@ -76,9 +72,8 @@ def main() -> None:
     args = interp_problem(71, 30, 25, seed=71030)
     M = r.build_interp(*args)
     rng = random.Random(15)
-    msg, word = rs_codec.random_codeword(15, 5, rng)
-    received = rs_codec.corrupt(word, rng.sample(range(15), 6), rng)
-    a, b = list(word), [3, 1, 4, 1, 5]
+    msg, received = noisy_word(15, 5, 6, rng)
+    a, b = list(received), [3, 1, 4, 1, 5]
 
     os.chdir(tempfile.mkdtemp())  # wu_decode appends to ./debug.txt
     assert msg in r.wu_decode(15, 5, received)

@@ -21,6 +21,7 @@
 
 #include "common/cpu.hpp"
 #include "decoder/decoder.hpp"
+#include "decoder/entry.hpp"
 #include "decoder/list_stages.hpp"
 #include "decoder/recover.hpp"
 #include "gf/gf.hpp"
@@ -246,7 +247,7 @@ void BM_list_stage(benchmark::State& state, std::size_t code, int stage, rsl::Is
                 break;
             default:
                 for (const rsl::Poly& ser : s.series)
-                    benchmark::DoNotOptimize(rsl::recover_from_series(
+                    benchmark::DoNotOptimize(rsl::entry::recover_from_series(
                         c.n, c.k, ser, s.ctx.Lam, s.ctx.B, s.ctx.L_Lam, s.ctx.L_B + 1, s.P.t, 0,
                         s.ctx.received));
         }

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <string>
 
+#include "decoder/entry.hpp"
 #include "decoder/list_stages.hpp"
 #include "decoder/recover.hpp"
 #include "gf/gf.hpp"
@@ -111,9 +112,9 @@ void BM_recovery(benchmark::State& state) {
     std::size_t found = 0;
     for (auto _ : state) {
         for (const rsl::Poly& s : p.series)
-            found += rsl::recover_from_series(p.ctx.n, p.ctx.k, s, p.ctx.Lam, p.ctx.B,
-                                              p.ctx.L_Lam, p.ctx.L_B + 1, p.P.t, 0,
-                                              p.ctx.received)
+            found += rsl::entry::recover_from_series(p.ctx.n, p.ctx.k, s, p.ctx.Lam, p.ctx.B,
+                                                     p.ctx.L_Lam, p.ctx.L_B + 1, p.P.t, 0,
+                                                     p.ctx.received)
                          .size();
     }
     if (found == 0) state.SkipWithError("the series gave no candidate");

@@ -3,21 +3,17 @@ and per word on the list-decoding path, beyond the classical radius, up to the l
 interpolation problems the decoder accepts ((71, 30): 1988 × 1995, (199, 130): 1990 × 1992).
 
 Not part of the tests: run it as `python -m pytest bench/bench_wu_decode.py` (scripts/dev.sh
-bench does). The words come from the tests' own encoder.
+bench does). The words come from the package's encoder and error channel (rsl.noisy_word).
 """
 
 import itertools
 import random
-import sys
-from pathlib import Path
 
 import pytest
 from reedsolo import RSCodec
 
-sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests"))
-import rs_codec  # noqa: E402
-
-from rsl_engine import wu_decode  # noqa: E402
+from rsl import noisy_word
+from rsl_engine import wu_decode
 
 N, K, ERRORS = 255, 223, 16
 
@@ -27,8 +23,7 @@ def words():
     rng = random.Random(2024)
     out = []
     for _ in range(64):
-        msg, word = rs_codec.random_codeword(N, K, rng)
-        out.append((msg, rs_codec.corrupt(word, rng.sample(range(N), ERRORS), rng)))
+        out.append(noisy_word(N, K, ERRORS, rng))
     return out
 
 
@@ -71,8 +66,7 @@ def test_wu_decode_list_path(benchmark, n, k, errors, count, rounds):
     rng = random.Random(n * 1000 + k)
     cases = []
     for _ in range(count):
-        msg, word = rs_codec.random_codeword(n, k, rng)
-        cases.append((msg, rs_codec.corrupt(word, rng.sample(range(n), errors), rng)))
+        cases.append(noisy_word(n, k, errors, rng))
     cycle = itertools.cycle(cases)
 
     def one():

@@ -1,5 +1,6 @@
-// The benchmarks' words: systematic (n, k) codewords of random messages with random non-zero
-// errors. Seeded, so every run times the same words and figures stay comparable across runs.
+// The benchmarks' words: systematic (n, k) codewords of random messages, from the core's
+// encoder (rs_encode), with random non-zero errors. Seeded, so every run times the same words
+// and figures stay comparable across runs.
 #pragma once
 
 #include <algorithm>
@@ -9,25 +10,10 @@
 #include <vector>
 
 #include "gf/gf.hpp"
+#include "poly/errata.hpp"
 #include "poly/poly.hpp"
 
 namespace rsl_bench {
-
-// Systematic codeword: x^(n−k)·m(x) plus its remainder modulo Π (x + α^i), i < n − k.
-inline rsl::Poly encode(int n, int k, const rsl::Poly& msg) {
-    rsl::Poly g{1};
-    for (int i = 0; i < n - k; ++i) g = rsl::poly_mul(g, {rsl::gf_pow[i], 1});
-    rsl::Poly r(std::size_t(n - k), 0);
-    r.insert(r.end(), msg.begin(), msg.end());
-    // g is monic: cancelling the top coefficient step by step leaves the remainder below.
-    for (int d = n - 1; d >= n - k; --d) {
-        const uint8_t c = uint8_t(r[std::size_t(d)]);
-        for (int j = 0; j <= n - k; ++j)
-            r[std::size_t(d - (n - k) + j)] ^= rsl::gf_mul(c, uint8_t(g[std::size_t(j)]));
-    }
-    std::copy(msg.begin(), msg.end(), r.begin() + (n - k));
-    return r;
-}
 
 struct Word {
     rsl::Poly msg, received;
@@ -50,11 +36,14 @@ inline std::vector<Word> noisy_words(int n, int k, int errors, int count, uint32
     const auto error = [&] { return draw == Draw::uniform ? nonzero(rng) : int(1 + rng() % 255); };
     std::vector<int> positions(static_cast<std::size_t>(n));
     std::iota(positions.begin(), positions.end(), 0);
+    std::vector<uint8_t> g(static_cast<std::size_t>(n - k + 1)), m(static_cast<std::size_t>(k)),
+        c(static_cast<std::size_t>(n));
+    rsl::rs_generator(n, k, g.data());
     std::vector<Word> words;
     for (int w = 0; w < count; ++w) {
-        rsl::Poly msg(static_cast<std::size_t>(k));
-        for (auto& m : msg) m = symbol();
-        rsl::Poly received = encode(n, k, msg);
+        for (auto& s : m) s = static_cast<uint8_t>(symbol());
+        rsl::rs_encode(n, k, g.data(), m.data(), c.data());
+        rsl::Poly msg(m.begin(), m.end()), received(c.begin(), c.end());
         std::shuffle(positions.begin(), positions.end(), rng);
         for (int e = 0; e < errors; ++e)
             received[std::size_t(positions[std::size_t(e)])] ^= error();

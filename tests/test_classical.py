@@ -5,7 +5,7 @@ from hypothesis import given
 from hypothesis import strategies as st
 
 import gf_reference as ref
-import rs_codec
+import words
 from rsl_engine import berlekamp_massey, chien_search, peval, rs_syndromes
 
 CODES = [(7, 3), (15, 5), (31, 25), (63, 31), (255, 223)]
@@ -38,7 +38,7 @@ def test_rs_syndromes_past_255_continue_with_period_255():
 @given(st.lists(st.integers(-(2**31), 2**31 - 1), max_size=30), st.integers(0, 600))
 def test_rs_syndromes_evaluate_as_peval_does(received, count):
     # Whatever the entries, S_i is peval(received, α^(i mod 255)).
-    expected = [peval(received, rs_codec.EXP[i % 255]) for i in range(count)]
+    expected = [peval(received, ref.gf_pow(2, i % 255)) for i in range(count)]
     assert rs_syndromes(count + 7, 7, received) == expected
 
 
@@ -51,7 +51,7 @@ def test_rs_syndromes_negative_or_absurd_counts_raise(n, k):
 @given(st.sampled_from(CODES), st.randoms(use_true_random=False))
 def test_codewords_have_zero_syndromes(code, rng):
     n, k = code
-    _, word = rs_codec.random_codeword(n, k, rng)
+    _, word = words.random_codeword(n, k, rng)
     assert rs_syndromes(n, k, word) == [0] * (n - k)
 
 
@@ -96,14 +96,14 @@ def test_chien_search_results_past_the_limit_raise():
 @given(st.sampled_from(CODES), st.randoms(use_true_random=False))
 def test_within_the_radius_the_locator_finds_the_error_positions(code, rng):
     n, k = code
-    _, word = rs_codec.random_codeword(n, k, rng)
+    _, word = words.random_codeword(n, k, rng)
     positions = sorted(rng.sample(range(n), rng.randint(1, (n - k) // 2)))
-    Lam, _ = berlekamp_massey(rs_syndromes(n, k, rs_codec.corrupt(word, positions, rng)))
+    Lam, _ = berlekamp_massey(rs_syndromes(n, k, words.corrupt(word, positions, rng)))
     assert len(Lam) - 1 == len(positions)
     assert chien_search(Lam, n) == positions
     # Λ(x) = Π (1 + α^p·x) over the error positions.
     expected = [1]
     for p in positions:
-        expected = ref.poly_mul(expected, [1, rs_codec.EXP[p]])
+        expected = ref.poly_mul(expected, [1, ref.gf_pow(2, p)])
     assert Lam == expected
 

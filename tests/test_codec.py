@@ -1,4 +1,4 @@
-"""rsl.codec: the package's encoder against the tests' own and reedsolo, and the error channel."""
+"""rsl.codec: the package's encoder against reedsolo, and the error channel."""
 
 import random
 
@@ -6,7 +6,6 @@ import numpy as np
 import pytest
 from reedsolo import RSCodec
 
-import rs_codec
 from rsl import add_errors, encode, noisy_word
 from rsl.codec import generator, gf_mul
 from rsl_engine import rs_syndromes, wu_decode
@@ -15,14 +14,13 @@ CODES = [(7, 3), (15, 5), (31, 11), (63, 31), (255, 223), (10, 10), (5, 1)]
 
 
 @pytest.mark.parametrize("n, k", CODES)
-def test_encode_matches_the_reference_encoder_and_reedsolo(n, k):
+def test_encode_matches_reedsolo(n, k):
     rng = random.Random(n * 256 + k)
     # reedsolo writes words highest power first: its codeword is ours reversed.
     peer = RSCodec(n - k, nsize=n, fcr=0, prim=0x11D, generator=2) if n > k else None
     for _ in range(5):
         msg = [rng.randrange(256) for _ in range(k)]
         word = encode(n, k, msg)
-        assert word == rs_codec.encode(n, k, msg)
         assert word[n - k:] == msg
         assert rs_syndromes(n, k, word) == [0] * (n - k)
         if peer is not None:

@@ -12,7 +12,8 @@ import random
 import pytest
 
 import gf_reference as ref
-import rs_codec
+import words
+from rsl import encode
 from rsl_engine import (
     berlekamp_massey,
     build_interp,
@@ -44,12 +45,12 @@ def test_the_sent_message_is_in_the_list(n, k, floor):
     for t in range(radius + 1):
         hits = sizes = 0
         for _ in range(WORDS_PER_T):
-            msg, word = rs_codec.random_codeword(n, k, rng)
-            received = rs_codec.corrupt(word, rng.sample(range(n), t), rng)
+            msg, word = words.random_codeword(n, k, rng)
+            received = words.corrupt(word, rng.sample(range(n), t), rng)
             found = wu_decode(n, k, received, -1)
             assert all(len(c) == k for c in found) and len(set(map(tuple, found))) == len(found)
             # Every candidate is a codeword within the radius of the received word.
-            assert all(distance(rs_codec.encode(n, k, c), received) <= radius for c in found)
+            assert all(distance(encode(n, k, c), received) <= radius for c in found)
             if t <= classical:
                 assert msg in found, (t, received)
             hits += msg in found
@@ -69,8 +70,8 @@ def test_the_traced_nullspace_size_is_that_of_the_dense_kernel(in_tmp_dir, n, k,
     rng = random.Random(n * 100 + errors)
     checked = 0
     for _ in range(12):
-        _, word = rs_codec.random_codeword(n, k, rng)
-        word = rs_codec.corrupt(word, rng.sample(range(n), errors), rng)
+        _, word = words.random_codeword(n, k, rng)
+        word = words.corrupt(word, rng.sample(range(n), errors), rng)
         (in_tmp_dir / "debug.txt").unlink(missing_ok=True)
         wu_decode(n, k, word, -1)
         lines = (in_tmp_dir / "debug.txt").read_text().splitlines()

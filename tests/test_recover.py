@@ -4,7 +4,7 @@ import random
 
 import pytest
 
-import rs_codec
+import words
 from rsl_engine import berlekamp_massey, recover_from_series, rs_syndromes
 
 # The worked decode: the codeword of [68, 32, 130, 60, 253] (n = 15, k = 5) with errors at
@@ -50,8 +50,8 @@ def test_an_empty_series_tries_the_classical_locator_twice():
     # Five errors: Λ itself has its five roots among the positions, and the empty series stands
     # for λ = 1, β = 0 in both the whole-series pair and the one Padé pair.
     rng = random.Random(3)
-    msg, word = rs_codec.random_codeword(N, K, rng)
-    received = rs_codec.corrupt(word, [1, 4, 8, 9, 14], rng)
+    msg, word = words.random_codeword(N, K, rng)
+    received = words.corrupt(word, [1, 4, 8, 9, 14], rng)
     Lam, Bp = berlekamp_massey(rs_syndromes(N, K, received))
     assert recover(s=[], Lam=Lam, B=Bp, L_Lam=5, L_xB=len(Bp), received=received) == [msg] * 2
 
@@ -68,6 +68,22 @@ def test_an_empty_series_tries_the_classical_locator_twice():
 )
 def test_values_outside_the_field_are_read_by_their_low_bytes(change):
     assert recover(**change) == [MSG] * 3
+
+
+# Bits past the field in the word: entry 0's stay in every syndrome of a corrected word, which
+# is then no codeword; a check symbol's are dropped; a message symbol's come back whole.
+@pytest.mark.parametrize(
+    "position, bits, result",
+    [
+        (0, 256, []),
+        (3, 512, [MSG] * 3),
+        (14, 256, [MSG[:4] + [253 + 256]] * 3),
+    ],
+)
+def test_bits_past_the_field_in_the_received_word(position, bits, result):
+    received = list(RECEIVED)
+    received[position] ^= bits
+    assert recover(received=received) == result
 
 
 @pytest.mark.parametrize(

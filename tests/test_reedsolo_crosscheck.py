@@ -12,7 +12,8 @@ import random
 import pytest
 from reedsolo import ReedSolomonError, RSCodec
 
-import rs_codec
+import words
+from rsl import encode
 from rsl_engine import berlekamp_massey, rs_syndromes, wu_decode, wu_params
 
 pytestmark = pytest.mark.usefixtures("in_tmp_dir")
@@ -44,14 +45,14 @@ def explain(n, k, received, ours, peer_error):
     # codewords beyond t but within its own radius, where a classical decoder cannot look.
     radius = wu_params(n, k, L, len(B) - 1)["t"]
     if peer_error is not None and ours and all(
-        t < distance(rs_codec.encode(n, k, c), received) <= radius for c in ours
+        t < distance(encode(n, k, c), received) <= radius for c in ours
     ):
         return "list path: codewords between t and the list radius, beyond any classical decoder"
     # reedsolo refuses every locator of degree above t before it searches for roots; this
     # decoder takes deg Λ roots from the Chien search and keeps the correction when the
     # corrected word is a codeword: one within deg Λ symbols of the received word.
     if peer_error == "Too many errors to correct" and len(ours) == 1 and L > t:
-        d = distance(rs_codec.encode(n, k, ours[0]), received)
+        d = distance(encode(n, k, ours[0]), received)
         if t < d <= L:
             return "peer refuses deg Λ > t; ours verifies a codeword at distance deg Λ"
     return None
@@ -60,7 +61,7 @@ def explain(n, k, received, ours, peer_error):
 def test_the_test_encoder_matches_the_peer():
     rng = random.Random(0)
     for n, k in CODES:
-        msg, word = rs_codec.random_codeword(n, k, rng)
+        msg, word = words.random_codeword(n, k, rng)
         peer = RSCodec(n - k, nsize=n).encode(bytearray(reversed(msg)))
         assert list(reversed(peer)) == word
 
@@ -73,8 +74,8 @@ def test_classical_decoding_agrees_with_reedsolo(n, k):
     unexplained = []
     for i in range(WORDS_PER_CODE):
         errors = i % (min(n, n - k + 4) + 1)  # 0 up to n − k + 4 errors, all counts alike
-        msg, word = rs_codec.random_codeword(n, k, rng)
-        received = rs_codec.corrupt(word, rng.sample(range(n), errors), rng)
+        msg, word = words.random_codeword(n, k, rng)
+        received = words.corrupt(word, rng.sample(range(n), errors), rng)
         ours = wu_decode(n, k, received, 0)
         peer, peer_error = peer_decode(codec, received)
         if errors <= t:

@@ -4,6 +4,7 @@ import json
 import multiprocessing
 import os
 import random
+import re
 import shutil
 import subprocess
 import sys
@@ -13,8 +14,9 @@ from pathlib import Path
 
 import pytest
 
-import rs_codec
-from rsl_engine import wu_decode
+import words
+from rsl import encode
+from rsl_engine import berlekamp_massey, rs_syndromes, wu_decode
 
 pytestmark = pytest.mark.usefixtures("in_tmp_dir")
 
@@ -38,7 +40,7 @@ def test_record_1_is_the_first_line_of_every_call(in_tmp_dir):
 
 
 def test_codewords_return_their_message_after_record_1_alone(in_tmp_dir):
-    msg, word = rs_codec.random_codeword(15, 5, random.Random(1))
+    msg, word = words.random_codeword(15, 5, random.Random(1))
     assert wu_decode(15, 5, word, -1) == [msg]
     assert wu_decode(n=4, k=4, received=[9, 8, 7, 6]) == [[9, 8, 7, 6]]  # no syndromes at all
     assert trace(in_tmp_dir) == record1(15, 5, -1) + record1(4, 4, -1)
@@ -49,6 +51,30 @@ def test_a_classical_radius_returns_the_classical_candidate_alone(in_tmp_dir, t_
     # (n − k + 1) ÷ 2 = 5 is the largest radius that still asks for classical decoding.
     assert wu_decode(15, 5, FIVE_ERRORS, t_target) == [FIVE_ERRORS_MSG]
     assert trace(in_tmp_dir) == record1(15, 5, t_target)
+
+
+# Bits past the field. Those of entry 0 reach every syndrome (Horner's rule XORs the constant
+# term in whole), so the word is no codeword and no correction makes it one: the list path
+# tries every series of the decoder's polynomials and recovers nothing. Those of a check symbol
+# are dropped; those of a message symbol come back in the message.
+@pytest.mark.parametrize(
+    "position, bits, result",
+    [
+        (0, 256, []),
+        (0, -256, []),
+        (3, 512, [FIVE_ERRORS_MSG]),
+        (14, 256, [FIVE_ERRORS_MSG[:4] + [94 + 256]]),
+    ],
+)
+def test_bits_past_the_field_in_the_received_word(in_tmp_dir, position, bits, result):
+    word = list(FIVE_ERRORS)
+    word[position] ^= bits
+    assert wu_decode(15, 5, word, 0) == result
+    if not result:
+        Lam, B = berlekamp_massey(rs_syndromes(15, 5, word))
+        log = trace(in_tmp_dir)
+        assert f"L_Lam={len(Lam) - 1}, L_xB={len(B)}, " in log
+        assert set(re.findall(r"recover_from_series returned (\d+) cands", log)) == {"0"}
 
 
 @pytest.mark.parametrize("t_target", [-1, 6, 2**31 - 1, -(2**31)])
@@ -101,8 +127,8 @@ def test_a_correction_polynomial_of_too_high_degree_ends_after_record_2(in_tmp_d
 def test_for_an_odd_redundancy_the_classical_radius_rounds_up(in_tmp_dir):
     # n − k = 11: (n − k + 1) ÷ 2 = 6 still asks for classical decoding, which corrects 5.
     rng = random.Random(4)
-    msg, word = rs_codec.random_codeword(16, 5, rng)
-    assert wu_decode(16, 5, rs_codec.corrupt(word, [0, 3, 6, 9, 12], rng), 6) == [msg]
+    msg, word = words.random_codeword(16, 5, rng)
+    assert wu_decode(16, 5, words.corrupt(word, [0, 3, 6, 9, 12], rng), 6) == [msg]
     assert trace(in_tmp_dir) == record1(16, 5, 6)
 
 
@@ -110,10 +136,10 @@ def test_for_an_odd_redundancy_the_classical_radius_rounds_up(in_tmp_dir):
 def test_a_word_beyond_the_classical_path_yields_nothing_for_255_223(t_target):
     # The list path gives up at once for this code, so only the classical path decides.
     rng = random.Random(2)
-    msg, word = rs_codec.random_codeword(255, 223, rng)
-    bad = rs_codec.corrupt(word, rng.sample(range(255), 40), rng)
+    msg, word = words.random_codeword(255, 223, rng)
+    bad = words.corrupt(word, rng.sample(range(255), 40), rng)
     assert wu_decode(255, 223, bad, t_target) == []
-    good = rs_codec.corrupt(word, rng.sample(range(255), 16), rng)
+    good = words.corrupt(word, rng.sample(range(255), 16), rng)
     assert wu_decode(255, 223, good, t_target) == [msg]
 
 
@@ -274,7 +300,7 @@ def test_a_wrapped_parameter_search_ends_in_the_fallback_with_the_true_count(in_
     # For n >= 159 wu_params' 32-bit N can wrap and pass its bound, reporting ok with m and Ly
     # in the thousands: about 10^9 monomials, which the decode must count, not build.
     msg = [1, 2, 3, 4, 5]
-    word = [c ^ 1 if i < 23 else c for i, c in enumerate(rs_codec.encode(182, 5, msg))]
+    word = [c ^ 1 if i < 23 else c for i, c in enumerate(encode(182, 5, msg))]
     assert wu_decode(182, 5, word) == [msg]
     # m = 3563, Ly = 4182, LQ = 240, w = −132: nu = Σ_{i <= 4182} (241 + 132·i).
     assert trace(in_tmp_dir) == record1(182, 5, -1) + (

@@ -18,29 +18,36 @@ std::optional<Poly> classical_candidate(const DecodeContext& ctx) {
     if (ctx.L_Lam < 1) return std::nullopt;
     const Poly positions = exact_roots(ctx.Lam, ctx.n);
     if (positions.empty()) return std::nullopt;
-    Poly msg = correct_at_positions(ctx.n, ctx.k, positions, ctx.received, ctx.S);
+    Poly msg = correct(ctx, positions);
     if (msg.empty()) return std::nullopt;
     return msg;
 }
 
 }  // namespace
 
-std::vector<Poly> wu_decode(int32_t n, int32_t k, const Poly& received, int32_t t_target) {
+Poly correct(const DecodeContext& ctx, const Poly& positions) {
+    if (!ctx.correctable) return {};
+    return correct_at_positions(ctx.n, ctx.k, positions, ctx.received, ctx.S);
+}
+
+std::vector<Poly> wu_decode(int32_t n, int32_t k, const Poly& received, int32_t t_target,
+                            bool beyond_field) {
     if (trace_on()) trace_append(trace::called(n, k, t_target));
 
     // 1. A codeword (every syndrome zero, or none at all): its message part, at once.
     Poly S = rs_syndromes(n, k, received);
-    if (poly_all_zero(S)) {
+    if (S.empty() || (poly_all_zero(S) && !beyond_field)) {
         const auto nk = std::min(S.size(), received.size());  // S.size() = n − k
         if (nk == received.size()) return {};
         return {Poly(received.begin() + static_cast<std::ptrdiff_t>(nk), received.end())};
     }
 
     // 2. Error locator and correction polynomial.
-    auto [Lam, B] = berlekamp_massey(S);
+    auto [Lam, B] = beyond_field ? berlekamp_massey(S, std::vector<bool>(S.size(), true))
+                                 : berlekamp_massey(S);
     DecodeContext ctx{.n = n, .k = k, .received = received, .S = std::move(S),
                       .t_target = t_target, .Lam = std::move(Lam), .B = std::move(B), .L_Lam = 0, .L_B = 0,
-                      .classical = std::nullopt};
+                      .classical = std::nullopt, .correctable = !beyond_field};
     ctx.L_Lam = poly_deg(ctx.Lam);
     ctx.L_B = poly_deg(ctx.B);
 

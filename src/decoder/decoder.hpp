@@ -25,13 +25,22 @@ struct DecodeContext {
     int32_t L_Lam = 0;
     int32_t L_B = 0;
     std::optional<Poly> classical;  // the classical candidate, when the classical path found one
+    bool correctable = true;        // false: no correction of the word is a codeword
 };
 
-// Message candidates for a received word of the (n, k) code. t_target from 0 to (n − k + 1) ÷ 2
-// returns the classical candidate alone when the classical path finds one; when it finds none,
-// the list path still runs (a (15, 5) word with 6 errors is list-decoded with t_target = 0).
-// Any other t_target (the default −1) runs the list path, with the classical candidate last.
-std::vector<Poly> wu_decode(int32_t n, int32_t k, const Poly& received, int32_t t_target);
+// Message candidates for a received word of the (n, k) code, its symbols field elements.
+// t_target from 0 to (n − k + 1) ÷ 2 returns the classical candidate alone when the classical
+// path finds one; when it finds none, the list path still runs (a (15, 5) word with 6 errors is
+// list-decoded with t_target = 0). Any other t_target (the default −1) runs the list path, with
+// the classical candidate last.
+// beyond_field: every syndrome carries bits past the field (the entry found them in the word's
+// constant term; decoder/entry.hpp). None vanishes then: the word is no codeword, each
+// discrepancy counts as non-zero, and no corrected word is a codeword either.
+std::vector<Poly> wu_decode(int32_t n, int32_t k, const Poly& received, int32_t t_target,
+                            bool beyond_field = false);
+
+// The message of the word corrected at the positions, or empty.
+Poly correct(const DecodeContext& ctx, const Poly& positions);
 
 // The list-decoding path, entered when the classical candidate alone is not the answer.
 std::vector<Poly> wu_list_decode(const DecodeContext& ctx);

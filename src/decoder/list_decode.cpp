@@ -65,8 +65,8 @@ std::vector<Poly> recover_all(const DecodeContext& ctx, const std::vector<Poly>&
     std::string group = on ? trace::series_count(series.size()) : std::string();
     for (const Poly& s : series) {
         if (on) trace_append(group + trace::series(s));
-        auto cands = recover_with_syndromes(ctx.n, ctx.k, s, ctx.Lam, ctx.B, ctx.L_Lam,
-                                                  L_xB, t, ctx.received, ctx.S);
+        auto cands = recover_candidates(s, ctx.Lam, ctx.B, ctx.n, ctx.L_Lam, L_xB, t,
+                                        [&](const Poly& pos) { return correct(ctx, pos); });
         if (on) group = trace::recovered(cands.size());
         found.insert(found.end(), std::make_move_iterator(cands.begin()),
                      std::make_move_iterator(cands.end()));
@@ -113,8 +113,8 @@ Points interpolation_points(const DecodeContext& ctx) {
     Points pts;
     for (int32_t p = 0; p < ctx.n; ++p) {
         const uint8_t x = gf_inv_pow[static_cast<std::size_t>(p % 255)];
-        const uint8_t lambda = low_byte(poly_eval(ctx.Lam, x));
-        const uint8_t d = gf_mul(x, low_byte(poly_eval(ctx.B, x)));
+        const uint8_t lambda = poly_eval(ctx.Lam, x);
+        const uint8_t d = gf_mul(x, poly_eval(ctx.B, x));
         pts.xs.push_back(x);
         pts.at_infinity.push_back(d == 0);
         pts.ys.push_back(d == 0 ? 0 : gf_div(lambda, d));

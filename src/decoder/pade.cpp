@@ -12,7 +12,7 @@ namespace {
 // (λ, β) with λ(0) = 1 when λ(0) != 0; scaling both keeps β/λ.
 FractionPair normalised(Poly lambda, Poly beta) {
     if (lambda[0] != 0) {
-        const uint8_t inv = gf_inv(low_byte(lambda[0]));
+        const uint8_t inv = gf_inv(static_cast<uint8_t>(lambda[0]));
         lambda = poly_scale(lambda, inv);
         beta = poly_scale(beta, inv);
     }

@@ -1,7 +1,7 @@
 // Candidate recovery. Legend: s the series (L coefficients), Lam (Λ), B, xB = x·B, (λ, β) a
 // pair standing for β/λ, Lam2 (Λ′) = Λ·λ + x·B·β the corrected error locator.
 #include <algorithm>
-#include <optional>
+#include <functional>
 
 #include "common/checked.hpp"
 #include "decoder/recover.hpp"
@@ -38,26 +38,13 @@ void add_series_pair(const Poly& s, std::vector<FractionPair>& pairs) {
     pairs.push_back({std::move(lambda), std::move(beta)});
 }
 
-// correct_at_positions with the syndromes of received computed on first use, once: a word
-// shorter than n − k needs none, and for k > n the length error comes where it always did.
-Poly correct_lazily(int32_t n, int32_t k, const Poly& positions, const Poly& received,
-                    std::optional<Poly>& S) {
-    const int32_t nk = sub32(n, k);
-    if (nk >= 0 && static_cast<std::size_t>(nk) > received.size()) return {};
-    if (!S) S = rs_syndromes(n, k, received);
-    return correct_at_positions(n, k, positions, received, *S);
-}
+}  // namespace
 
-// The candidates of the pairs derived from s; correct(positions) corrects the received word.
-template <class Correct>
-std::vector<Poly> recover(const Poly& s_in, const Poly& Lam_in, const Poly& B_in, int32_t n,
-                          int32_t L_Lam, int32_t L_xB, int32_t t, Correct&& correct) {
-    // Bytes only: every division below is then by an invertible leading coefficient.
-    Poly s(s_in.size());
-    std::transform(s_in.begin(), s_in.end(), s.begin(), low_byte);
-    const Poly Lam = poly_low_bytes(Lam_in);
-    Poly xB = poly_low_bytes(B_in);
-    xB.insert(xB.begin(), 0);
+std::vector<Poly> recover_candidates(const Poly& s, const Poly& Lam, const Poly& B, int32_t n,
+                                     int32_t L_Lam, int32_t L_xB, int32_t t,
+                                     const Corrector& correct) {
+    Poly xB(B.size() + 1, 0);
+    std::copy(B.begin(), B.end(), xB.begin() + 1);
 
     std::vector<FractionPair> pairs;
     add_window_pair(s, L_Lam, L_xB, t, pairs);
@@ -69,7 +56,8 @@ std::vector<Poly> recover(const Poly& s_in, const Poly& Lam_in, const Poly& B_in
     for (const auto& [lambda, beta] : pairs) {
         Poly Lam2 = poly_add(poly_mul(Lam, lambda), poly_mul(xB, beta));
         if (poly_is_zero(Lam2)) continue;
-        if (Lam2[0] != 0) Lam2 = poly_scale(Lam2, gf_inv(low_byte(Lam2[0])));  // same roots
+        // Λ′(0) = 1 where it can be: the same roots.
+        if (Lam2[0] != 0) Lam2 = poly_scale(Lam2, gf_inv(static_cast<uint8_t>(Lam2[0])));
         const Poly positions = exact_roots(Lam2, n);
         if (positions.empty() || std::ssize(positions) > t) continue;
         Poly msg = correct(positions);
@@ -77,8 +65,6 @@ std::vector<Poly> recover(const Poly& s_in, const Poly& Lam_in, const Poly& B_in
     }
     return messages;
 }
-
-}  // namespace
 
 Poly exact_roots(const Poly& Lam, int32_t n) {
     const int32_t D = poly_deg(Lam);
@@ -88,23 +74,6 @@ Poly exact_roots(const Poly& Lam, int32_t n) {
     Poly positions = chien_search(Lam, n_searched);
     if (std::ssize(positions) != D) return {};
     return positions;
-}
-
-std::vector<Poly> recover_from_series(int32_t n, int32_t k, const Poly& s, const Poly& Lam,
-                                      const Poly& B, int32_t L_Lam, int32_t L_xB, int32_t t,
-                                      int32_t /*unused*/, const Poly& received) {
-    std::optional<Poly> S;
-    return recover(s, Lam, B, n, L_Lam, L_xB, t, [&](const Poly& positions) {
-        return correct_lazily(n, k, positions, received, S);
-    });
-}
-
-std::vector<Poly> recover_with_syndromes(int32_t n, int32_t k, const Poly& s, const Poly& Lam,
-                                         const Poly& B, int32_t L_Lam, int32_t L_xB, int32_t t,
-                                         const Poly& received, const Poly& S) {
-    return recover(s, Lam, B, n, L_Lam, L_xB, t, [&](const Poly& positions) {
-        return correct_at_positions(n, k, positions, received, S);
-    });
 }
 
 }  // namespace rsl

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "poly/poly.hpp"
@@ -23,18 +24,16 @@ struct FractionPair {
 // <= a and is coprime with it. At most two pairs; s takes part by its low bytes.
 std::vector<FractionPair> pade_pairs(const Poly& s, int32_t a, int32_t b);
 
+// Corrects the received word at the given positions: its message part, or empty.
+using Corrector = std::function<Poly(const Poly& positions)>;
+
 // The messages that the pairs derived from s (window, whole series, Padé) give through
 // Λ′ = Λ·λ + x·B·β, each kept when Λ′ has deg Λ′ <= t distinct roots among the n positions
-// and the word corrected there is a codeword. Repeats are kept. s, Λ and B take part by their
-// low bytes; `unused` is accepted and ignored.
-std::vector<Poly> recover_from_series(int32_t n, int32_t k, const Poly& s, const Poly& Lam,
-                                      const Poly& B, int32_t L_Lam, int32_t L_xB, int32_t t,
-                                      int32_t unused, const Poly& received);
-
-// The same with S = rs_syndromes(n, k, received) already at hand (the full decode has it).
-std::vector<Poly> recover_with_syndromes(int32_t n, int32_t k, const Poly& s, const Poly& Lam,
-                                         const Poly& B, int32_t L_Lam, int32_t L_xB, int32_t t,
-                                         const Poly& received, const Poly& S);
+// and correct(those roots) gives a message. Repeats are kept. s, Λ and B are field elements,
+// Λ and B in normal form.
+std::vector<Poly> recover_candidates(const Poly& s, const Poly& Lam, const Poly& B, int32_t n,
+                                     int32_t L_Lam, int32_t L_xB, int32_t t,
+                                     const Corrector& correct);
 
 // The roots of Λ among the n positions (see chien_search) when there are exactly deg Λ of
 // them; else nothing.

@@ -18,7 +18,8 @@ extern const uint8_t gf_tables_ready;              // 1: the tables are filled (
 // The tables need no run-time set-up any more; callers from before that still call this.
 inline void gf_init_tables() {}
 
-// Kernels carry elements in int32_t; only the low 8 bits take part in field operations.
+// A caller's integer as a field element: its low byte (of the two's complement, so −1 is 255).
+// The entry points apply it (decoder/entry.hpp); kernels are given field elements.
 constexpr uint8_t low_byte(int32_t v) { return static_cast<uint8_t>(v & 0xff); }
 
 inline uint8_t gf_mul(uint8_t a, uint8_t b) {

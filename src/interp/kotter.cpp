@@ -136,8 +136,9 @@ ModuleBasis kotter_interpolate(const Poly& xs, const Poly& ys,
     for (std::size_t p = 0; p < xs.size() && m > 0 && !live.empty(); ++p) {
         // ys or at_infinity shorter than xs: a missing entry is a finite point with y = 0.
         const bool infinite = p < at_infinity.size() && at_infinity[p];
-        const uint8_t y0 = !infinite && p < ys.size() ? low_byte(ys[p]) : 0;
-        interpolate_point(live, interp_point(low_byte(xs[p]), y0, infinite, m), m, S, K);
+        const auto y0 = static_cast<uint8_t>(!infinite && p < ys.size() ? ys[p] : 0);
+        const auto x0 = static_cast<uint8_t>(xs[p]);
+        interpolate_point(live, interp_point(x0, y0, infinite, m), m, S, K);
     }
     ModuleBasis G;
     for (Live& L : live) {

@@ -18,7 +18,7 @@ std::vector<uint8_t> flatten(const Matrix& A, std::size_t C) {
     std::vector<uint8_t> a(R * C, 0);
     for (std::size_t r = 0; r < R; ++r) {
         const std::size_t len = std::min(C, A[r].size());
-        for (std::size_t c = 0; c < len; ++c) a[r * C + c] = low_byte(A[r][c]);
+        for (std::size_t c = 0; c < len; ++c) a[r * C + c] = static_cast<uint8_t>(A[r][c]);
     }
     return a;
 }

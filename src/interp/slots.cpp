@@ -9,7 +9,7 @@
 namespace rsl {
 
 void fill_powers(std::vector<uint8_t>& pw, int32_t a) {
-    const uint8_t b = low_byte(a);
+    const auto b = static_cast<uint8_t>(a);
     pw[0] = 1;
     for (std::size_t e = 1; e < pw.size(); ++e) pw[e] = gf_mul(pw[e - 1], b);
 }

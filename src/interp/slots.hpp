@@ -29,7 +29,7 @@ inline uint8_t pow_index(int32_t e) {
     return static_cast<uint8_t>(e <= 255 ? e : (e - 1) % 255 + 1);
 }
 
-// pw[e] = a^e (low byte of a) for e < pw.size(); pw[0] = 1 even for a = 0.
+// pw[e] = a^e for e < pw.size(); pw[0] = 1 even for a = 0.
 void fill_powers(std::vector<uint8_t>& pw, int32_t a);
 
 // Rows are P·m(m+1)/2 at most, each of N entries; refuses an absurd matrix (bad_alloc) before

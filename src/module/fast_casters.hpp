@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "decoder/entry.hpp"
 #include "interp/interp.hpp"
 
 namespace rsl::boundary {
@@ -286,7 +287,7 @@ struct ByteRows {
 
 inline ByteRows build_interp_rows(const Ints& xs, const Ints& ys, const Flags& at_infinity,
                                   int32_t m, const Pairs& monomials, int32_t Ly) {
-    return {build_interp_bytes(xs, ys, at_infinity, m, monomials, Ly)};
+    return {entry::build_interp(xs, ys, at_infinity, m, monomials, Ly)};
 }
 
 inline py::handle byte_rows_to_list(const ByteRows& rows) {

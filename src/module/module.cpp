@@ -1,20 +1,15 @@
 // The rsl_engine extension: the function registry and nothing else. pybind11 converts the
-// arguments into fresh native values, one kernel runs, and its result is converted back.
+// arguments into fresh native values, one entry point (decoder/entry.hpp) makes field elements
+// and sizes of them and runs its kernel, and the result is converted back.
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
 #include <stdexcept>
 
 #include "common/interrupt.hpp"
-#include "module/fast_casters.hpp"
-#include "decoder/params.hpp"
-#include "decoder/decoder.hpp"
-#include "decoder/recover.hpp"
+#include "decoder/entry.hpp"
 #include "gf/gf.hpp"
-#include "interp/interp.hpp"
-#include "poly/classical.hpp"
-#include "poly/poly.hpp"
-#include "roots/roots.hpp"
+#include "module/fast_casters.hpp"
 
 namespace py = pybind11;
 
@@ -64,35 +59,35 @@ PYBIND11_MODULE(rsl_engine, m) {
     py::register_exception_translator(&translate);
 
     // Registry, in the order Python sees it.
-    m.def("pmul", &rsl::poly_mul, "Polynomial multiply over GF(2^8)", interruptible());
-    m.def("peval", &rsl::poly_eval, "Polynomial evaluate over GF(2^8)", interruptible());
-    m.def("berlekamp_massey", &rsl::berlekamp_massey, "Berlekamp-Massey over GF(2^8)",
+    m.def("pmul", &rsl::entry::pmul, "Polynomial multiply over GF(2^8)", interruptible());
+    m.def("peval", &rsl::entry::peval, "Polynomial evaluate over GF(2^8)", interruptible());
+    m.def("berlekamp_massey", &rsl::entry::berlekamp_massey, "Berlekamp-Massey over GF(2^8)",
           interruptible());
     m.def("build_interp", &rsl::boundary::build_interp_rows,
           "Build interpolation matrix (the #1 hotspot)",
           interruptible());
-    m.def("nullspace", &rsl::nullspace, "Nullspace via GF(2^8) Gaussian elimination",
+    m.def("nullspace", &rsl::entry::nullspace, "Nullspace via GF(2^8) Gaussian elimination",
           interruptible());
-    m.def("chien_search", &rsl::chien_search, "Chien search for error positions",
+    m.def("chien_search", &rsl::entry::chien_search, "Chien search for error positions",
           interruptible());
-    m.def("hensel_series", &rsl::hensel_series, "Hensel lifting for power series roots",
+    m.def("hensel_series", &rsl::entry::hensel_series, "Hensel lifting for power series roots",
           py::arg("Q"), py::arg("K"), py::arg("max_roots") = 64, interruptible());
-    m.def("rr_series", &rsl::rr_series, "RR series (DFS fallback root finder)",
+    m.def("rr_series", &rsl::entry::rr_series, "RR series (DFS fallback root finder)",
           py::arg("Q"), py::arg("K"), py::arg("max_br") = 256, interruptible());
-    m.def("monomial_list", &rsl::monomial_list, "Build monomial support list",
+    m.def("monomial_list", &rsl::entry::monomial_list, "Build monomial support list",
           interruptible());
-    m.def("vec_to_Q", &rsl::vec_to_Q, "Reconstruct Q polynomial from nullspace vector",
+    m.def("vec_to_Q", &rsl::entry::vec_to_Q, "Reconstruct Q polynomial from nullspace vector",
           interruptible());
     m.def(
         "wu_params",
         [](int32_t n, int32_t k, int32_t L_Lam, int32_t L_B, int32_t t) {
-            return params_dict(rsl::wu_params(n, k, L_Lam, L_B, t));
+            return params_dict(rsl::entry::wu_params(n, k, L_Lam, L_B, t));
         },
         "Compute Wu decoder parameters", py::arg("n"), py::arg("k"), py::arg("L_Lam"),
         py::arg("L_B"), py::arg("t") = -1, interruptible());
-    m.def("recover_from_series", &rsl::recover_from_series,
+    m.def("recover_from_series", &rsl::entry::recover_from_series,
           "Recover message candidates from power series", interruptible());
-    m.def("wu_decode", &rsl::wu_decode, "Full Wu list decode over GF(2^8)", py::arg("n"),
+    m.def("wu_decode", &rsl::entry::wu_decode, "Full Wu list decode over GF(2^8)", py::arg("n"),
           py::arg("k"), py::arg("received"), py::arg("t_target") = -1, interruptible());
-    m.def("rs_syndromes", &rsl::rs_syndromes, "Compute RS syndromes", interruptible());
+    m.def("rs_syndromes", &rsl::entry::rs_syndromes, "Compute RS syndromes", interruptible());
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "batch/batch.hpp"
+#include "decoder/entry.hpp"
 #include "gf/gf.hpp"
 #include "interp/kotter.hpp"
 #include "poly/errata.hpp"
@@ -23,12 +24,6 @@ using Bytes = py::array_t<uint8_t>;
 
 // More threads than this only cost memory: the work is cut into at most this many streams.
 constexpr unsigned max_threads = 256;
-
-void check_code(int32_t n, int32_t k) {
-    if (n < 2 || n > 255 || k < 1 || k >= n)
-        throw py::value_error("need 1 <= k < n <= 255, got n=" + std::to_string(n) +
-                              ", k=" + std::to_string(k));
-}
 
 // A C-contiguous (count, width) array of uint8; anything else is refused, never converted.
 std::size_t rows_of(const py::buffer_info& b, int32_t width, const char* what) {
@@ -73,7 +68,7 @@ void run_released(unsigned threads, F&& run) {
 }
 
 Bytes encode(int32_t n, int32_t k, const py::buffer& messages, unsigned threads) {
-    check_code(n, k);
+    rsl::entry::check_batch_code(n, k);
     const py::buffer_info m = messages.request();
     const std::size_t count = rows_of(m, k, "messages");
     Bytes out({count, static_cast<std::size_t>(n)});
@@ -87,7 +82,7 @@ Bytes encode(int32_t n, int32_t k, const py::buffer& messages, unsigned threads)
 
 py::tuple decode_classical(int32_t n, int32_t k, const py::buffer& words,
                            const std::optional<py::buffer>& erased, unsigned threads) {
-    check_code(n, k);
+    rsl::entry::check_batch_code(n, k);
     const py::buffer_info w = words.request();
     const std::size_t count = rows_of(w, n, "words");
     py::buffer_info e;
@@ -106,7 +101,7 @@ py::tuple decode_classical(int32_t n, int32_t k, const py::buffer& words,
 // wu_decode's list for every word, on the threads, without the trace.
 std::vector<std::vector<rsl::Poly>> list_decode_words(int32_t n, int32_t k, const py::buffer& words,
                                                       int32_t t_target, unsigned threads) {
-    check_code(n, k);
+    rsl::entry::check_batch_code(n, k);
     const py::buffer_info w = words.request();
     const std::size_t count = rows_of(w, n, "words");
     const auto* src = static_cast<const uint8_t*>(w.ptr);
@@ -170,7 +165,7 @@ py::tuple decode_flat(int32_t n, int32_t k, const py::buffer& words, int32_t t_t
 // nothing left for the interpreter to do per frame.
 py::tuple tally(int32_t n, int32_t k, const py::buffer& messages, const py::buffer& words,
                 const std::optional<py::buffer>& erased, int32_t t_target, unsigned threads) {
-    check_code(n, k);
+    rsl::entry::check_batch_code(n, k);
     const py::buffer_info m = messages.request();
     const py::buffer_info w = words.request();
     const std::size_t count = rows_of(w, n, "words");
@@ -213,14 +208,14 @@ PYBIND11_MODULE(_native, m) {
     m.def(
         "list_radius",
         [](int32_t n, int32_t k) {
-            check_code(n, k);
+            rsl::entry::check_batch_code(n, k);
             return rsl::list_radius(n, k);
         },
         "The list decoder's radius", py::arg("n"), py::arg("k"));
     m.def(
         "list_decodable",
         [](int32_t n, int32_t k) {
-            check_code(n, k);
+            rsl::entry::check_batch_code(n, k);
             return rsl::list_decodable(n, k);
         },
         "Whether the list path can reach interpolation for this code", py::arg("n"),

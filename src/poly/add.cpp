@@ -13,12 +13,10 @@ Poly poly_add(const Poly& a, const Poly& b) {
     return poly_trim(std::move(r));
 }
 
-// c·p on the low bytes; c = 0 (the whole integer) short-circuits to zero.
-Poly poly_scale(const Poly& p, int32_t c) {
+Poly poly_scale(const Poly& p, uint8_t c) {
     if (c == 0) return {0};
-    const uint8_t cb = low_byte(c);
     Poly r(p.size());
-    for (size_t i = 0; i < p.size(); ++i) r[i] = gf_mul(low_byte(p[i]), cb);
+    for (size_t i = 0; i < p.size(); ++i) r[i] = gf_mul(static_cast<uint8_t>(p[i]), c);
     return poly_trim(std::move(r));
 }
 

@@ -18,34 +18,36 @@ struct TableMul {
     uint8_t operator()(uint8_t a, uint8_t b) const { return gf_mul_tables.mul[a][b]; }
 };
 
-// C ← C + c·x^(shift+1)·B0, then trimmed; every coefficient involved is a byte.
+// C ← C + c·x^(shift+1)·B0, then trimmed.
 template <class Mul>
 void add_shifted(Poly& C, uint8_t c, const Poly& B0, std::size_t shift, const Mul& mul) {
     if (C.size() < B0.size() + shift + 1) C.resize(B0.size() + shift + 1, 0);
-    for (std::size_t j = 0; j < B0.size(); ++j) C[j + shift + 1] ^= mul(c, low_byte(B0[j]));
+    for (std::size_t j = 0; j < B0.size(); ++j)
+        C[j + shift + 1] ^= mul(c, static_cast<uint8_t>(B0[j]));
     while (C.size() > 1 && C.back() == 0) C.pop_back();
 }
 
 // Massey's iteration: d_i = S_i + Σ_{j=1..L} C_j·S_(i−j); on d ≠ 0, C ← C − (d/b)·x·B.
 // B is held as x^shift·B0, so the step B ← x·B that most iterations take costs nothing even
-// on long sequences whose register length stays small.
+// on long sequences whose register length stays small. A step marked in `beyond` counts its
+// discrepancy as non-zero even when it is 0 (c = 0 then, and only L, B and b change).
 template <class Mul>
-std::pair<Poly, Poly> massey(const Poly& S, const Mul& mul) {
+std::pair<Poly, Poly> massey(const Poly& S, const Mul& mul, const std::vector<bool>* beyond) {
     Poly C{1}, B0{1};
     std::size_t shift = 0;
     std::size_t L = 0;
-    int32_t b = 1;
+    uint8_t b = 1;
     InterruptPoll poll;
     for (std::size_t i = 0; i < S.size(); ++i) {
         poll.add(static_cast<int64_t>(C.size() + B0.size()));
-        int32_t d = S[i];
+        auto d = static_cast<uint8_t>(S[i]);
         for (std::size_t j = 1; j <= std::min(L, i) && j < C.size(); ++j)
-            d ^= mul(low_byte(C[j]), low_byte(S[i - j]));
-        if (d == 0) {
+            d ^= mul(static_cast<uint8_t>(C[j]), static_cast<uint8_t>(S[i - j]));
+        if (d == 0 && !(beyond && i < beyond->size() && (*beyond)[i])) {
             ++shift;
             continue;
         }
-        const uint8_t c = mul(low_byte(d), gf_inv(low_byte(b)));
+        const uint8_t c = mul(d, gf_inv(b));
         if (2 * L <= i) {  // the register grows: the old C becomes the new B
             Poly T = C;
             add_shifted(C, c, B0, shift, mul);
@@ -69,9 +71,16 @@ std::pair<Poly, Poly> massey(const Poly& S, const Mul& mul) {
 
 std::pair<Poly, Poly> berlekamp_massey(const Poly& S) {
     if (active_isa() == Isa::reference) return berlekamp_massey_reference(S);
-    return massey(S, TableMul{});
+    return massey(S, TableMul{}, nullptr);
 }
 
-std::pair<Poly, Poly> berlekamp_massey_reference(const Poly& S) { return massey(S, LogMul{}); }
+std::pair<Poly, Poly> berlekamp_massey(const Poly& S, const std::vector<bool>& beyond) {
+    if (active_isa() == Isa::reference) return massey(S, LogMul{}, &beyond);
+    return massey(S, TableMul{}, &beyond);
+}
+
+std::pair<Poly, Poly> berlekamp_massey_reference(const Poly& S) {
+    return massey(S, LogMul{}, nullptr);
+}
 
 }  // namespace rsl

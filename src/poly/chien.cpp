@@ -14,7 +14,7 @@ namespace {
 Poly roots_in_one_period_reference(const Poly& Lam, int32_t D, int32_t n) {
     std::vector<uint8_t> term(static_cast<std::size_t>(D) + 1), step(term.size());
     for (std::size_t j = 0; j < term.size(); ++j) {
-        term[j] = j < Lam.size() ? low_byte(Lam[j]) : 0;
+        term[j] = static_cast<uint8_t>(Lam[j]);
         step[j] = gf_inv_pow[j % 255];  // α^(−j) = α^(−(j mod 255)) for degrees past the table
     }
     Poly roots;
@@ -31,8 +31,7 @@ Poly roots_in_one_period_reference(const Poly& Lam, int32_t D, int32_t n) {
 // positions 1 … m−1 are the points α^l for l = 256 − m … 254, in decreasing order of i.
 Poly roots_in_one_period(const Poly& Lam, int32_t D, int32_t n) {
     const int32_t m = std::min(n, 255);
-    std::vector<uint8_t> c(static_cast<std::size_t>(D) + 1, 0);
-    for (std::size_t j = 0; j < c.size() && j < Lam.size(); ++j) c[j] = low_byte(Lam[j]);
+    const std::vector<uint8_t> c(Lam.begin(), Lam.begin() + D + 1);
     uint8_t at_one = 0;  // Λ(α^0), position 0
     for (const uint8_t cj : c) at_one ^= cj;
     uint8_t values[256];
@@ -66,13 +65,13 @@ Poly repeat_periods(const Poly& roots, int32_t n) {
 // points α^(−i) repeat with period 255.
 Poly chien_search(const Poly& Lam, int32_t n) {
     if (active_isa() == Isa::reference) return chien_search_reference(Lam, n);
-    const int32_t D = poly_deg(Lam);
+    const auto D = static_cast<int32_t>(std::ssize(Lam) - 1);
     if (D <= 0 || n <= 0) return {};
     return repeat_periods(roots_in_one_period(Lam, D, n), n);
 }
 
 Poly chien_search_reference(const Poly& Lam, int32_t n) {
-    const int32_t D = poly_deg(Lam);
+    const auto D = static_cast<int32_t>(std::ssize(Lam) - 1);
     if (D <= 0 || n <= 0) return {};
     return repeat_periods(roots_in_one_period_reference(Lam, D, n), n);
 }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "poly/poly.hpp"
 
@@ -24,17 +25,36 @@ Poly rs_syndromes(int32_t n, int32_t k, const Poly& received);
 // (Λ, B): the shortest connection polynomial of S and the correction polynomial as the
 // iteration leaves it, both in normal form with Λ(0) = 1.
 std::pair<Poly, Poly> berlekamp_massey(const Poly& S);
+// The same where each S_i marked in `beyond` stood for an integer past the field: its step's
+// discrepancy counts as non-zero whatever its value (decoder/entry.hpp).
+std::pair<Poly, Poly> berlekamp_massey(const Poly& S, const std::vector<bool>& beyond);
 
-// Positions i in 0 … n−1, increasing, with Λ(α^(−i)) = 0.
+// Positions i in 0 … n−1, increasing, with Λ(α^(−i)) = 0, Λ taken with all its |Λ| terms: a
+// zero top coefficient counts for the degree (the search runs no position at all for a degree
+// of 0 or less).
 Poly chien_search(const Poly& Lam, int32_t n);
 
 // The message part of received corrected at the given positions, or empty when the corrected
-// word is not a codeword (or the positions or sizes lie outside the word or the field).
+// word is not a codeword (or the positions lie outside the word, the syndromes or the field, or
+// the word is shorter than its n − k check symbols). k > n: length error, as the syndromes.
 Poly correct_at_positions(int32_t n, int32_t k, const Poly& positions, const Poly& received);
 
 // The same with S = rs_syndromes(n, k, received) already at hand (the full decode has it).
 Poly correct_at_positions(int32_t n, int32_t k, const Poly& positions, const Poly& received,
                           const Poly& S);
+
+// What both corrections share. The entries of w from index nk on: none when w is shorter.
+inline Poly message_part(const Poly& w, std::size_t nk) {
+    return nk < w.size() ? Poly(w.begin() + static_cast<std::ptrdiff_t>(nk), w.end()) : Poly{};
+}
+// Whether the system of the positions stays within the syndromes (one equation each), the word
+// and gf_pow's 256 entries.
+inline bool positions_fit(const Poly& positions, std::size_t syndromes, std::size_t word) {
+    if (positions.size() > syndromes) return false;
+    for (const int32_t p : positions)
+        if (p < 0 || p > 255 || static_cast<std::size_t>(p) >= word) return false;
+    return true;
+}
 
 // The plain log/antilog versions: what force_isa(Isa::reference) runs, and what the fast
 // variants are tested against.

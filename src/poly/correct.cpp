@@ -10,10 +10,6 @@ namespace rsl {
 
 namespace {
 
-bool all_zero(const Poly& S) {
-    return std::all_of(S.begin(), S.end(), [](int32_t s) { return s == 0; });
-}
-
 // X_j = α^(p_j) pairwise distinct: then the Vandermonde system [X_j^i | S_i] of the reference
 // has one solution, which its Gauss–Jordan finds whatever its pivots, and every row is
 // normalised once, clearing its high bits. Lagrange gives that solution in O(c²): with
@@ -43,7 +39,7 @@ Poly error_values(const Poly& positions, const Poly& S) {
         for (std::size_t i = c; i-- > 0;) Pj[i] = q = P[i + 1] ^ times_X[q];
         uint8_t num = 0, den = 0;
         for (std::size_t i = c; i-- > 0;) {
-            num ^= mul[Pj[i]][low_byte(S[i])];
+            num ^= mul[Pj[i]][static_cast<uint8_t>(S[i])];
             den = times_X[den] ^ Pj[i];
         }
         e[j] = mul[num][gf_inv(den)];
@@ -56,8 +52,6 @@ Poly error_values(const Poly& positions, const Poly& S) {
 Poly correct_at_positions(int32_t n, int32_t k, const Poly& positions, const Poly& received) {
     if (active_isa() == Isa::reference)
         return correct_at_positions_reference(n, k, positions, received);
-    const int32_t nk = sub32(n, k);
-    if (nk >= 0 && static_cast<std::size_t>(nk) > received.size()) return {};
     return correct_at_positions(n, k, positions, received, rs_syndromes(n, k, received));
 }
 
@@ -67,15 +61,9 @@ Poly correct_at_positions(int32_t n, int32_t k, const Poly& positions, const Pol
                           const Poly& S) {
     if (active_isa() == Isa::reference)
         return correct_at_positions_reference(n, k, positions, received);
-    const int32_t nk = sub32(n, k);
-    if (nk < 0 || static_cast<std::size_t>(nk) > received.size()) return {};
-    const auto message = [nk](const Poly& w) { return Poly(w.begin() + nk, w.end()); };
-    if (positions.empty()) return all_zero(S) ? message(received) : Poly{};
-
-    // Outside these limits the system would read past the syndromes, the word or gf_pow.
-    if (positions.size() > S.size()) return {};
-    for (const int32_t p : positions)
-        if (p < 0 || p > 255 || static_cast<std::size_t>(p) >= received.size()) return {};
+    const std::size_t nk = checked_size(sub32(n, k));  // k > n: as the syndromes would
+    if (positions.empty()) return poly_all_zero(S) ? message_part(received, nk) : Poly{};
+    if (!positions_fit(positions, S.size(), received.size())) return {};
 
     // Repeated locators (positions equal mod 255, only in words longer than 255) are rare
     // enough to leave to the reference, whose Gauss–Jordan handles the singular system.
@@ -85,7 +73,7 @@ Poly correct_at_positions(int32_t n, int32_t k, const Poly& positions, const Pol
     Poly w = received;
     for (std::size_t i = 0; i < positions.size(); ++i)
         w[static_cast<std::size_t>(positions[i])] ^= e[i];
-    return all_zero(rs_syndromes(n, k, w)) ? message(w) : Poly{};
+    return poly_all_zero(rs_syndromes(n, k, w)) ? message_part(w, nk) : Poly{};
 }
 
 }  // namespace rsl

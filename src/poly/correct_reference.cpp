@@ -10,10 +10,6 @@ namespace {
 
 using Matrix = std::vector<Poly>;
 
-bool all_zero(const Poly& S) {
-    return std::all_of(S.begin(), S.end(), [](int32_t s) { return s == 0; });
-}
-
 // Σ_j e_j·X_j^i = S_i for i = 0 … c−1, as the augmented matrix [X_j^i | S_i].
 Matrix error_value_system(const Poly& positions, const Poly& S) {
     const std::size_t c = positions.size();
@@ -35,13 +31,13 @@ void gauss_jordan(Matrix& A) {
         while (r < c && A[r][col] == 0) ++r;
         if (r == c) continue;
         std::swap(A[r], A[col]);
-        const uint8_t inv = gf_inv(low_byte(A[col][col]));
-        for (auto& a : A[col]) a = gf_mul(low_byte(a), inv);
+        const uint8_t inv = gf_inv(static_cast<uint8_t>(A[col][col]));
+        for (auto& a : A[col]) a = gf_mul(static_cast<uint8_t>(a), inv);
         for (std::size_t r2 = 0; r2 < c; ++r2) {
             const int32_t h = A[r2][col];
             if (r2 == col || h == 0) continue;
             for (std::size_t l = 0; l <= c; ++l)
-                A[r2][l] ^= gf_mul(low_byte(A[col][l]), low_byte(h));
+                A[r2][l] ^= gf_mul(static_cast<uint8_t>(A[col][l]), static_cast<uint8_t>(h));
         }
     }
 }
@@ -51,23 +47,17 @@ void gauss_jordan(Matrix& A) {
 // Solve for the error values at the given positions from the first c syndromes, correct a copy
 // of the word, and keep it only if all n − k syndromes of the result vanish.
 Poly correct_at_positions_reference(int32_t n, int32_t k, const Poly& positions, const Poly& received) {
-    const int32_t nk = sub32(n, k);
-    if (nk >= 0 && static_cast<std::size_t>(nk) > received.size()) return {};
     const Poly S = rs_syndromes_reference(n, k, received);  // k > n: length error
-    const auto message = [nk](const Poly& w) { return Poly(w.begin() + nk, w.end()); };
-    if (positions.empty()) return all_zero(S) ? message(received) : Poly{};
-
-    // Outside these limits the system would read past the syndromes, the word or gf_pow.
-    if (positions.size() > S.size()) return {};
-    for (const int32_t p : positions)
-        if (p < 0 || p > 255 || static_cast<std::size_t>(p) >= received.size()) return {};
+    const std::size_t nk = S.size();
+    if (positions.empty()) return poly_all_zero(S) ? message_part(received, nk) : Poly{};
+    if (!positions_fit(positions, S.size(), received.size())) return {};
 
     Matrix A = error_value_system(positions, S);
     gauss_jordan(A);
     Poly w = received;
     for (std::size_t i = 0; i < positions.size(); ++i)
         w[static_cast<std::size_t>(positions[i])] ^= A[i][positions.size()];
-    return all_zero(rs_syndromes_reference(n, k, w)) ? message(w) : Poly{};
+    return poly_all_zero(rs_syndromes_reference(n, k, w)) ? message_part(w, nk) : Poly{};
 }
 
 }  // namespace rsl

@@ -3,13 +3,12 @@
 
 namespace rsl {
 
-// Horner from the top coefficient down. Each coefficient is XORed in whole and only the
-// running value's low byte enters the next product, so p_0 reaches the result unreduced.
-int32_t poly_eval(const Poly& p, int32_t x) {
-    const uint8_t xb = low_byte(x);
+// Horner from the top coefficient down.
+uint8_t poly_eval(const Poly& p, uint8_t x) {
     int32_t acc = 0;
-    for (auto it = p.rbegin(); it != p.rend(); ++it) acc = gf_mul(low_byte(acc), xb) ^ *it;
-    return acc;
+    for (auto it = p.rbegin(); it != p.rend(); ++it)
+        acc = gf_mul(static_cast<uint8_t>(acc), x) ^ *it;
+    return static_cast<uint8_t>(acc);
 }
 
 }  // namespace rsl

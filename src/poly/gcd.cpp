@@ -22,14 +22,14 @@ std::pair<Poly, Poly> poly_divmod(Poly a, const Poly& b_in) {
     if (poly_is_zero(b)) throw std::domain_error("division by the zero polynomial");
     Poly r = poly_low_bytes(a);
     Poly q(r.size() >= b.size() ? r.size() - b.size() + 1 : 1, 0);
-    const uint8_t inv = gf_inv(low_byte(b.back()));
+    const uint8_t inv = gf_inv(static_cast<uint8_t>(b.back()));
     InterruptPoll poll;
     while (r.size() >= b.size() && !poly_is_zero(r)) {
         poll.add(static_cast<int64_t>(r.size()));
-        const uint8_t f = gf_mul(inv, low_byte(r.back()));
+        const uint8_t f = gf_mul(inv, static_cast<uint8_t>(r.back()));
         const size_t e = r.size() - b.size();
         q[e] ^= f;
-        for (size_t i = 0; i < b.size(); ++i) r[e + i] ^= gf_mul(low_byte(b[i]), f);
+        for (size_t i = 0; i < b.size(); ++i) r[e + i] ^= gf_mul(static_cast<uint8_t>(b[i]), f);
         r = poly_trim(std::move(r));
     }
     return {poly_trim(std::move(q)), std::move(r)};
@@ -45,7 +45,7 @@ Poly poly_gcd(const Poly& a_in, const Poly& b_in) {
         a = std::move(b);
         b = std::move(r);
     }
-    if (!poly_is_zero(a)) a = poly_scale(a, gf_inv(low_byte(a.back())));
+    if (!poly_is_zero(a)) a = poly_scale(a, gf_inv(static_cast<uint8_t>(a.back())));
     return a;
 }
 

@@ -1,6 +1,5 @@
-// Schoolbook products over the log/antilog tables. A coefficient takes part by its low byte,
-// as in gf_mul, so any int32_t input stays inside the tables; zero low bytes are skipped
-// before any lookup.
+// Schoolbook products over the log/antilog tables; zero coefficients are skipped before any
+// lookup.
 #include <algorithm>
 #include <new>
 
@@ -16,12 +15,12 @@ namespace {
 void mul_rows(const Poly& a, const Poly& b, Poly& r, std::ptrdiff_t i0, std::ptrdiff_t i1) {
     const auto count = std::ssize(r);
     for (std::ptrdiff_t i = i0; i < i1; ++i) {
-        const uint8_t ai = low_byte(a[i]);
+        const auto ai = static_cast<uint8_t>(a[i]);
         if (ai == 0) continue;
         const unsigned la = gf_log[ai];
         const std::ptrdiff_t jend = std::min(std::ssize(b), count - i);
         for (std::ptrdiff_t j = 0; j < jend; ++j) {
-            const uint8_t bj = low_byte(b[j]);
+            const auto bj = static_cast<uint8_t>(b[j]);
             if (bj != 0) r[i + j] ^= gf_exp[la + gf_log[bj]];
         }
     }

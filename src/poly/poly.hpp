@@ -1,8 +1,9 @@
 // Univariate polynomials over GF(2^8), lowest degree first.
 //
 // Normal form: at least one coefficient and a non-zero last one; zero is [0], and an empty
-// sequence is read as zero. Coefficients are int32_t and are meant to be field elements;
-// each primitive states what it does with other values.
+// sequence is read as zero. Coefficients are field elements held in int32_t: the products,
+// evaluation and division trust that (decoder/entry.hpp makes field elements of callers'
+// integers); trimming, degrees, sums and truncation are exact on any integers.
 #pragma once
 
 #include <cstddef>
@@ -21,7 +22,7 @@ bool poly_is_zero(const Poly& p);  // exactly [0]: one coefficient, equal to 0
 bool poly_all_zero(const Poly& p);  // every coefficient 0; true for an empty sequence
 
 Poly poly_add(const Poly& a, const Poly& b);
-Poly poly_scale(const Poly& p, int32_t c);
+Poly poly_scale(const Poly& p, uint8_t c);
 Poly poly_trunc(const Poly& p, int32_t count);
 
 Poly poly_mul(const Poly& a, const Poly& b);
@@ -29,10 +30,12 @@ Poly poly_mul_trunc(const Poly& a, const Poly& b, int32_t count);
 
 // p with every coefficient reduced to its low byte, trimmed.
 Poly poly_low_bytes(const Poly& p);
-// (q, r) with a = q·b + r and deg r < deg b, on the low bytes of a and b; b must not be zero as
-// a byte polynomial (std::domain_error).
+// (q, r) with a = q·b + r and deg r < deg b. Unlike the other products these two take any
+// integers, by their low bytes: a leading coefficient that is zero only as a byte (256) would
+// otherwise never cancel, and the division would not end. b must not be zero as a byte
+// polynomial (std::domain_error).
 std::pair<Poly, Poly> poly_divmod(Poly a, const Poly& b);
 Poly poly_gcd(const Poly& a, const Poly& b);
-int32_t poly_eval(const Poly& p, int32_t x);
+uint8_t poly_eval(const Poly& p, uint8_t x);
 
 }  // namespace rsl

@@ -67,7 +67,7 @@ Poly bipoly_dy_trunc(const BiPoly& Q, const Poly& f, int32_t n, WorkMeter& meter
 // Newton's g ← g·(2 − D·g) reads g ← D·g^2 in characteristic 2; the precision doubles.
 Poly series_inverse(const Poly& D, int32_t n, WorkMeter& meter) {
     if (n <= 0) return {0};
-    Poly g{gf_inv(low_byte(D[0]))};
+    Poly g{gf_inv(static_cast<uint8_t>(D[0]))};
     int64_t e = 1;
     while (e < n) {
         e = std::min<int64_t>(2 * e, n);
@@ -90,9 +90,8 @@ Poly series_inverse(const Poly& D, int32_t n) {
     return series_inverse(D, n, meter);
 }
 
-std::vector<Poly> hensel_series(const BiPoly& Qin, int32_t K, int32_t max_roots) {
-    if (Qin.empty()) return {};
-    const BiPoly Q = bipoly_low_bytes(Qin);
+std::vector<Poly> hensel_series(const BiPoly& Q, int32_t K, int32_t max_roots) {
+    if (Q.empty()) return {};
     std::vector<int32_t> roots = slice_roots(constant_slice(Q));
     // Resizing the root list to a negative count is the length error.
     roots.resize(std::min(roots.size(), checked_size(max_roots)));

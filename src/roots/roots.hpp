@@ -3,6 +3,8 @@
 //
 // Legend: Q[j] multiplies y^j (a BiPoly); f is a series in x, lowest order first; K is the
 // number of coefficients of every returned series; n is a working precision (mod x^n).
+// The finders take Q with field elements for coefficients and every row in normal form (as
+// vec_to_Q makes it; decoder/entry.hpp makes it of a caller's lists).
 #pragma once
 
 #include <cstdint>
@@ -39,12 +41,9 @@ private:
     InterruptPoll poll_;
 };
 
-// Q with every coefficient reduced to its low byte and every empty row made [0]; the number
-// of rows is kept.
-BiPoly bipoly_low_bytes(const BiPoly& Q);
 // c_j = Q[j][0] (0 for an empty row): the coefficients of Q(0, y).
 Poly constant_slice(const BiPoly& Q);
-// The field elements a with Σ c_j a^j = 0, ascending; c_j take part by their low byte.
+// The field elements a with Σ c_j a^j = 0, ascending.
 std::vector<int32_t> slice_roots(const Poly& c);
 // The series in order, each kept only the first time an equal sequence is met.
 std::vector<Poly> series_without_repeats(std::vector<Poly> series);

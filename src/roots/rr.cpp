@@ -24,6 +24,10 @@ std::optional<int64_t> valuation(const Poly& p) {
     return it - p.begin();
 }
 
+// The search's first node: Q itself, nothing fixed yet. Out of line, so that copying Q does not
+// crowd the search loop (inlined, it cost the search a few per cent).
+[[gnu::noinline]] SearchNode root_node(const BiPoly& Q) { return {Q, {}, 0}; }
+
 // Appends f made exactly K long; the collected series must stay within the memory bound.
 void collect(std::vector<Poly>& found, Poly f, int32_t K) {
     checked_size(K);
@@ -39,7 +43,7 @@ BiPoly rr_transform(const BiPoly& Q, int32_t a) {
     if (L == 0) return {};
     std::vector<uint8_t> pw(L);
     pw[0] = 1;
-    for (size_t i = 1; i < L; ++i) pw[i] = gf_mul(pw[i - 1], low_byte(a));
+    for (size_t i = 1; i < L; ++i) pw[i] = gf_mul(pw[i - 1], static_cast<uint8_t>(a));
 
     // T(x, y) = Q(x, y + a): binom(j, i) is odd exactly when the bits of i lie within j.
     // Scaled rows are XORed in place, which is poly_add of poly_scale without the copies.
@@ -49,7 +53,8 @@ BiPoly rr_transform(const BiPoly& Q, int32_t a) {
         for (size_t j = i; j < L; ++j) {
             if ((i & j) != i || pw[j - i] == 0) continue;
             if (t.size() < Q[j].size()) t.resize(Q[j].size(), 0);
-            for (size_t k = 0; k < Q[j].size(); ++k) t[k] ^= gf_mul(low_byte(Q[j][k]), pw[j - i]);
+            for (size_t k = 0; k < Q[j].size(); ++k)
+                t[k] ^= gf_mul(static_cast<uint8_t>(Q[j][k]), pw[j - i]);
         }
         T[i] = poly_trim(std::move(t));
     }
@@ -80,12 +85,12 @@ BiPoly rr_transform(const BiPoly& Q, int32_t a) {
     return R;
 }
 
-std::vector<Poly> rr_series(const BiPoly& Qin, int32_t K, int32_t max_br) {
-    if (Qin.empty()) return {};
+std::vector<Poly> rr_series(const BiPoly& Q, int32_t K, int32_t max_br) {
+    if (Q.empty()) return {};
     const size_t budget = max_br > 0 ? static_cast<size_t>(max_br) : 0;
     std::vector<Poly> found;
     std::vector<SearchNode> stack;
-    stack.push_back({bipoly_low_bytes(Qin), {}, 0});
+    stack.push_back(root_node(Q));
     // Coefficients held by the nodes on the stack, and the work done, both bounded.
     int64_t held = held_size(stack.back().Q);
     WorkMeter meter;

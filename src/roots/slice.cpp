@@ -1,18 +1,10 @@
-// What both finders share: cleaning Q on entry, the roots of Q(0, y), and the final repeat removal.
+// What both finders share: the roots of Q(0, y), and the final repeat removal.
 #include <set>
 
 #include "gf/gf.hpp"
 #include "roots/roots.hpp"
 
 namespace rsl {
-
-// The field tables are indexed by the coefficients, so nothing but bytes may go further.
-BiPoly bipoly_low_bytes(const BiPoly& Q) {
-    BiPoly R;
-    R.reserve(Q.size());
-    for (const Poly& row : Q) R.push_back(poly_low_bytes(row));
-    return R;
-}
 
 Poly constant_slice(const BiPoly& Q) {
     Poly c(Q.size(), 0);
@@ -21,21 +13,22 @@ Poly constant_slice(const BiPoly& Q) {
     return c;
 }
 
-// Every element is tried, p running through a^j from 1 also for a = 0; only the low bytes
-// count. Zero top coefficients change no sum, and a linear or constant slice is solved at once.
+// Every element is tried, p running through a^j from 1 also for a = 0. Zero top coefficients
+// change no sum, and a linear or constant slice is solved at once.
 std::vector<int32_t> slice_roots(const Poly& c) {
+    const auto at = [&c](size_t j) { return static_cast<uint8_t>(c[j]); };
     size_t d = c.size();
-    while (d > 0 && low_byte(c[d - 1]) == 0) --d;
+    while (d > 0 && at(d - 1) == 0) --d;
     std::vector<int32_t> roots;
     if (d == 1) return roots;  // a non-zero constant
     if (d == 2) {
-        roots.push_back(gf_div(low_byte(c[0]), low_byte(c[1])));
+        roots.push_back(gf_div(at(0), at(1)));
         return roots;
     }
     for (int a = 0; a < 256; ++a) {
         uint8_t s = 0, p = 1;
         for (size_t j = 0; j < d; ++j) {
-            if (low_byte(c[j]) != 0 && p != 0) s ^= gf_mul(low_byte(c[j]), p);
+            if (at(j) != 0 && p != 0) s ^= gf_mul(at(j), p);
             p = gf_mul(p, static_cast<uint8_t>(a));
         }
         if (s == 0) roots.push_back(a);

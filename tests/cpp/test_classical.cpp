@@ -8,6 +8,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "decoder/entry.hpp"
 #include "gf/gf.hpp"
 #include "poly/classical.hpp"
 
@@ -76,7 +77,7 @@ TEST(RsSyndromes, Table) {
         {4, 2, {256, 0}, {256, 256}},  // r_0 enters whole, the rest by the low byte
         {4, 2, {0, 256}, {0, 0}},
     };
-    for (const auto& [n, k, r, S] : cases) EXPECT_EQ(rs_syndromes(n, k, r), S);
+    for (const auto& [n, k, r, S] : cases) EXPECT_EQ(entry::rs_syndromes(n, k, r), S);
 }
 
 TEST(RsSyndromes, PastTheTablePointsRepeatWithPeriod255) {
@@ -105,7 +106,7 @@ TEST(BerlekampMassey, Table) {
         {{256, 5}, {1, 5}, {0, 1}},  // then b = 256, whose low byte 0 inverts to 1
     };
     for (const auto& [S, Lam, B] : cases) {
-        const auto [gotLam, gotB] = berlekamp_massey(S);
+        const auto [gotLam, gotB] = entry::berlekamp_massey(S);
         EXPECT_EQ(gotLam, Lam);
         EXPECT_EQ(gotB, B);
     }
@@ -121,7 +122,7 @@ TEST(BerlekampMassey, MatchesTheReferenceIteration) {
             s = kind < 2 ? 0 : kind < 3 ? std::uniform_int_distribution<int>(256, 1000)(rng)
                                         : std::uniform_int_distribution<int>(0, 255)(rng);
         }
-        EXPECT_EQ(berlekamp_massey(S), reference_bm(S)) << "trial " << trial;
+        EXPECT_EQ(entry::berlekamp_massey(S), reference_bm(S)) << "trial " << trial;
     }
 }
 
@@ -151,7 +152,8 @@ TEST(ChienSearch, Table) {
         {{1, 0, 0, 256}, 255, {}},   // degree 3 by the full integer, a zero term by the low byte
         {{1, 1, 0, 1}, INT32_MAX, {}},  // x^3 + x + 1 has no root in GF(2^8)
     };
-    for (const auto& [Lam, n, positions] : cases) EXPECT_EQ(chien_search(Lam, n), positions);
+    for (const auto& [Lam, n, positions] : cases)
+        EXPECT_EQ(entry::chien_search(Lam, n), positions);
 }
 
 TEST(ChienSearch, FindsTheRootsOfProductsOfLocators) {
@@ -207,9 +209,9 @@ TEST(CorrectAtPositions, SizesOutsideTheWordOrTheField) {
     EXPECT_EQ(correct_at_positions(7, 3, {}, {1, 2, 3}), Poly{});  // n − k > len(received)
     EXPECT_EQ(correct_at_positions(7, 3, {0}, {1, 2, 3}), Poly{});
     EXPECT_EQ(correct_at_positions(3, 3, {}, {1, 2, 3}), (Poly{1, 2, 3}));  // no syndromes
+    // k > n: the syndromes' length error, whether or not the syndromes come with the call.
     expect_length_error([] { correct_at_positions(3, 4, {}, {1, 2, 3}); });
-    // k > n with the syndromes given: no message starts before the word.
-    EXPECT_EQ(correct_at_positions(3, 4, {}, {1, 2, 3}, Poly{}), Poly{});
+    expect_length_error([] { correct_at_positions(3, 4, {}, {1, 2, 3}, Poly{}); });
 
     // A 300-symbol word: position 256 would index gf_pow past its end.
     Poly long_word(300, 0);

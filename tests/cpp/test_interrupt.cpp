@@ -10,6 +10,7 @@
 
 #include "common/interrupt.hpp"
 #include "decoder/decoder.hpp"
+#include "decoder/entry.hpp"
 #include "decoder/recover.hpp"
 #include "gf/gf.hpp"
 #include "interp/interp.hpp"
@@ -69,7 +70,7 @@ std::vector<LongCall> long_calls() {
         {"berlekamp_massey", [=] { berlekamp_massey(S); }},
         {"berlekamp_massey_reference", [=] { berlekamp_massey_reference(S); }},
         {"recover_from_series",
-         [=] { recover_from_series(15, 5, S, {1, 3}, {1}, 1, 1, 6, 0, Poly(15, 0)); }},
+         [=] { entry::recover_from_series(15, 5, S, {1, 3}, {1}, 1, 1, 6, 0, Poly(15, 0)); }},
         {"nullspace", [=] { nullspace(A); }},
         {"nullspace_reference", [=] { nullspace_reference(A); }},
         {"build_interp", [=] { build_interp(xs, ys, std::vector<bool>(255), 5, mon, 20); }},

@@ -3,6 +3,7 @@
 #include <random>
 #include <stdexcept>
 
+#include "decoder/entry.hpp"
 #include "gf/gf.hpp"
 #include "poly/poly.hpp"
 
@@ -86,7 +87,7 @@ TEST(PolyMul, Table) {
         // A low byte of 0 contributes nothing; other values take part by their low byte.
         {{256, 1}, {1, 1}, {0, 1, 1}}, {{258}, {-254}, {4}}, {{INT32_MIN}, {7}, {0}},
     };
-    for (const auto& [a, b, out] : cases) EXPECT_EQ(poly_mul(a, b), out);
+    for (const auto& [a, b, out] : cases) EXPECT_EQ(entry::pmul(a, b), out);
 }
 
 TEST(PolyMul, BothEmptyIsALengthError) {
@@ -114,7 +115,7 @@ TEST(PolyEval, Table) {
         {{1, 2, 3}, 2, 9}, {{5}, 7, 5},       {{}, 9, 0},         {{0, 1}, 258, 2},
         {{0, 1}, -1, 255}, {{300, 1}, 2, 302}, {{1, 300}, 2, 89}, {{-1}, 3, -1},
     };
-    for (const auto& [p, x, v] : cases) EXPECT_EQ(poly_eval(p, x), v);
+    for (const auto& [p, x, v] : cases) EXPECT_EQ(entry::peval(p, x), v);
 }
 
 namespace {

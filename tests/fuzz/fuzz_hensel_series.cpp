@@ -1,4 +1,5 @@
 // hensel_series: Q with ragged rows, K and max_roots at their edges.
+#include "decoder/entry.hpp"
 #include "fuzz_args.hpp"
 #include "roots/roots.hpp"
 
@@ -7,6 +8,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const int32_t K = rsl::fuzz::any_int(in);
     const int32_t max_roots = rsl::fuzz::any_int(in);
     const rsl::BiPoly Q = rsl::fuzz::rows(in, 24, 40);
-    rsl::fuzz::call_kernel([&] { rsl::hensel_series(Q, K, max_roots); });
+    rsl::fuzz::call_kernel([&] { rsl::entry::hensel_series(Q, K, max_roots); });
     return 0;
 }

@@ -1,4 +1,5 @@
 // monomial_list: any Ly, LQ and w; the kernel caps the size of what it builds.
+#include "decoder/entry.hpp"
 #include "fuzz_args.hpp"
 #include "interp/interp.hpp"
 
@@ -7,6 +8,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const int32_t Ly = rsl::fuzz::any_int(in);
     const int32_t LQ = rsl::fuzz::any_int(in);
     const int32_t w = rsl::fuzz::any_int(in);
-    rsl::fuzz::call_kernel([&] { rsl::monomial_list(Ly, LQ, w); });
+    rsl::fuzz::call_kernel([&] { rsl::entry::monomial_list(Ly, LQ, w); });
     return 0;
 }

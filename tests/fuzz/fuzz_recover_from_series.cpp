@@ -1,4 +1,5 @@
 // recover_from_series: all ten arguments, received shorter than n − k and n above 255 included.
+#include "decoder/entry.hpp"
 #include "fuzz_args.hpp"
 #include "decoder/recover.hpp"
 
@@ -14,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const rsl::Poly Lam = rsl::fuzz::poly(in, 40);
     const rsl::Poly B = rsl::fuzz::poly(in, 40);
     const rsl::Poly received = rsl::fuzz::poly(in);
-    rsl::fuzz::call_kernel(
-        [&] { rsl::recover_from_series(n, k, s, Lam, B, L_Lam, L_xB, t, unused, received); });
+    rsl::fuzz::call_kernel([&] {
+        rsl::entry::recover_from_series(n, k, s, Lam, B, L_Lam, L_xB, t, unused, received);
+    });
     return 0;
 }

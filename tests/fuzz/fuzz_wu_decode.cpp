@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "decoder/decoder.hpp"
+#include "decoder/entry.hpp"
 #include "fuzz_args.hpp"
 
 namespace {
@@ -38,6 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     const int32_t t_target = rsl::fuzz::any_int(in);
     const rsl::Poly received = rsl::fuzz::poly(in);
-    rsl::fuzz::call_kernel([&] { rsl::wu_decode(n, k, received, t_target); });
+    rsl::fuzz::call_kernel([&] { rsl::entry::wu_decode(n, k, received, t_target); });
     return 0;
 }

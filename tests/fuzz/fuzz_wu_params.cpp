@@ -1,4 +1,5 @@
 // wu_params: any n, k, degrees and radius.
+#include "decoder/entry.hpp"
 #include "fuzz_args.hpp"
 #include "decoder/params.hpp"
 
@@ -9,6 +10,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const int32_t L_Lam = rsl::fuzz::any_int(in);
     const int32_t L_B = rsl::fuzz::any_int(in);
     const int32_t t = rsl::fuzz::any_int(in);
-    rsl::fuzz::call_kernel([&] { rsl::wu_params(n, k, L_Lam, L_B, t); });
+    rsl::fuzz::call_kernel([&] { rsl::entry::wu_params(n, k, L_Lam, L_B, t); });
     return 0;
 }
