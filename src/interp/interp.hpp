@@ -33,7 +33,7 @@ int64_t monomial_count(int32_t Ly, int32_t LQ, int32_t w);
 Matrix build_interp(const Poly& xs, const Poly& ys, const std::vector<bool>& at_infinity,
                     int32_t m, const MonomialList& monomials, int32_t Ly);
 // The same matrix as bytes, every row written straight into one flat array: what the decoder
-// interpolates with (build_interp is this and a widening to int32). Under Isa::reference, the
+// interpolates with (build_interp is this and a widening to int32); its reference is the
 // reference's rows narrowed to bytes. No rows (no points, m <= 0, ...): 0 × 0.
 ByteMatrix build_interp_bytes(const Poly& xs, const Poly& ys,
                               const std::vector<bool>& at_infinity, int32_t m,
@@ -45,7 +45,7 @@ Matrix build_interp_reference(const Poly& xs, const Poly& ys, const std::vector<
 
 // The canonical basis of {v : A·v = 0}: one vector per free column of the reduced row echelon
 // form, in increasing order of that column.
-// Blocked elimination with the kernels of active_isa(), or the reference under Isa::reference.
+// Blocked elimination with the row kernels of active_isa().
 Matrix nullspace(const Matrix& A);
 // The same basis of a byte matrix (a.size() = rows·cols), eliminated in its own array.
 Matrix nullspace_bytes(ByteMatrix A);
