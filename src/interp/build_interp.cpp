@@ -15,7 +15,7 @@
 #include "gf/mul_tables.hpp"
 #include "gf/row_axpy.hpp"
 #include "interp/interp.hpp"
-#include "interp/slots.hpp"
+#include "slots.hpp"
 
 namespace rsl {
 namespace {

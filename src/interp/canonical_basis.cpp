@@ -9,8 +9,8 @@
 #include <stdexcept>
 
 #include "common/checked.hpp"
-#include "interp/echelon.hpp"
-#include "interp/kotter.hpp"
+#include "echelon.hpp"
+#include "kotter.hpp"
 
 namespace rsl {
 

@@ -11,7 +11,7 @@
 #include "gf/fold.hpp"
 #include "gf/gf.hpp"
 #include "gf/row_axpy.hpp"
-#include "interp/kotter.hpp"
+#include "kotter.hpp"
 
 namespace rsl {
 namespace {

@@ -9,7 +9,7 @@
 #include "common/dispatch.hpp"
 #include "common/interrupt.hpp"
 #include "gf/gf.hpp"
-#include "interp/echelon.hpp"
+#include "echelon.hpp"
 
 namespace rsl {
 

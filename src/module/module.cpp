@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "common/interrupt.hpp"
-#include "module/fast_casters.hpp"
+#include "fast_casters.hpp"
 #include "decoder/params.hpp"
 #include "decoder/decoder.hpp"
 #include "decoder/recover.hpp"

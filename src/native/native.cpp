@@ -12,7 +12,7 @@
 
 #include "batch/batch.hpp"
 #include "gf/gf.hpp"
-#include "interp/kotter.hpp"
+#include "interp/interp.hpp"
 #include "poly/errata.hpp"
 
 namespace py = pybind11;
