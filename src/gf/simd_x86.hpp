@@ -3,7 +3,7 @@
 //         at a time by VPSHUFB (the split-table method of erasure-coding libraries);
 //   GFNI: GF2P8AFFINEQB applies the 8×8 bit matrix of "multiply by f" in the 0x11d basis to 64
 //         bytes at once (GF2P8MULB would multiply modulo 0x11b, so it is not used).
-// Private to gf/, and only for files built with those instructions (rsl_isa_sources).
+// Private to gf/, and only for the files gf/CMakeLists.txt builds with those instructions.
 //
 // Everything here has internal linkage on purpose: an inline function shared by an AVX2 file
 // and a GFNI file could be emitted with AVX-512 instructions in one and then handed, by the
