@@ -68,7 +68,7 @@ void BM_row_axpy(benchmark::State& state) {
     const auto len = std::size_t(state.range(1));
     std::vector<uint8_t> dst(len, 3), src(len);
     for (std::size_t k = 0; k < len; ++k) src[k] = uint8_t(k * 7 + 1);
-    const auto fn = state.range(0) ? rsl::row_axpy : rsl::row_axpy_ref;
+    const auto fn = state.range(0) ? rsl::row_axpy : rsl::row_axpy_reference;
     for (auto _ : state) {
         fn(dst.data(), src.data(), 29, len);
         benchmark::DoNotOptimize(dst.data());

@@ -21,7 +21,6 @@
 #include "decoder/recover.hpp"
 #include "gf/gf.hpp"
 #include "interp/interp.hpp"
-#include "interp/kotter.hpp"
 #include "poly/classical.hpp"
 #include "rs_words.hpp"
 

@@ -10,14 +10,14 @@ Isa detect() {
     __builtin_cpu_init();
     if (__builtin_cpu_supports("gfni") && __builtin_cpu_supports("avx512bw") &&
         __builtin_cpu_supports("avx512vl"))
-        return Isa::gfni_avx512;
+        return Isa::gfni;
     if (__builtin_cpu_supports("avx2")) return Isa::avx2;
 #endif
     return Isa::scalar;
 }
 
 // Written only by force_isa, which Python cannot reach; calls are serialised by the GIL.
-Isa forced = Isa::gfni_avx512;
+Isa forced = Isa::gfni;
 bool is_forced = false;
 
 }  // namespace
@@ -40,7 +40,7 @@ const char* isa_name(Isa isa) {
         case Isa::reference: return "reference";
         case Isa::scalar: return "scalar";
         case Isa::avx2: return "avx2";
-        case Isa::gfni_avx512: return "gfni_avx512";
+        case Isa::gfni: return "gfni";
     }
     return "?";
 }

@@ -5,8 +5,9 @@
 namespace rsl {
 
 // reference: the plain log/antilog kernels (for tests and benchmark anchors); scalar: the
-// portable fast path; gfni_avx512 = GFNI + AVX-512BW (+VL).
-enum class Isa { reference, scalar, avx2, gfni_avx512 };
+// portable fast path; gfni: GFNI with AVX-512BW (+VL). Each kernel family's table of variants
+// is indexed by these (common/dispatch.hpp).
+enum class Isa { reference, scalar, avx2, gfni };
 
 Isa cpu_isa();            // best the CPU supports; computed once (__builtin_cpu_supports)
 Isa active_isa();         // cpu_isa() unless overridden

@@ -5,7 +5,7 @@
 #include "common/checked.hpp"
 #include "decoder/decoder.hpp"
 #include "decoder/recover.hpp"
-#include "decoder/trace_records.hpp"
+#include "trace_records.hpp"
 #include "poly/classical.hpp"
 
 namespace rsl {

@@ -1,7 +1,8 @@
 // The entry points: the fourteen functions rsl_engine registers (and correct_at_positions, and
-// the code check of rsl._native's batch functions), taking whatever integers a caller passes. Every rule about
-// how such integers become field elements, sizes and lengths lives here, once; the kernels they
-// call take field elements and trust them (FLINT's nmod_poly_* beside _nmod_poly_*).
+// the code check of rsl._native's batch functions), taking whatever integers a caller passes.
+// Every rule about how such integers become field elements, sizes and lengths lives here, once;
+// the kernels they call take field elements and trust them (FLINT's nmod_poly_* beside
+// _nmod_poly_*).
 //
 // The rules, each with its reason:
 // - A field element is the low byte of an integer (of its two's complement: −1 is 255). The

@@ -4,7 +4,7 @@
 
 #include "common/checked.hpp"
 #include "decoder/entry.hpp"
-#include "decoder/entry_rules.hpp"
+#include "entry_rules.hpp"
 #include "poly/classical.hpp"
 
 namespace rsl::entry {

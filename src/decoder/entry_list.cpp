@@ -6,7 +6,7 @@
 #include "common/checked.hpp"
 #include "decoder/decoder.hpp"
 #include "decoder/entry.hpp"
-#include "decoder/entry_rules.hpp"
+#include "entry_rules.hpp"
 #include "decoder/recover.hpp"
 #include "interp/interp.hpp"
 #include "roots/roots.hpp"

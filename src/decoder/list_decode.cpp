@@ -16,11 +16,9 @@
 #include "decoder/decoder.hpp"
 #include "decoder/list_stages.hpp"
 #include "decoder/recover.hpp"
-#include "decoder/trace_records.hpp"
+#include "trace_records.hpp"
 #include "gf/gf.hpp"
 #include "interp/interp.hpp"
-#include "interp/kotter.hpp"
-#include "interp/slots.hpp"
 #include "roots/roots.hpp"
 
 namespace rsl {

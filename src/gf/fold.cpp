@@ -4,10 +4,11 @@
 
 #include "gf/gf.hpp"
 #include "gf/mul_tables.hpp"
+#include "variants.hpp"
 
 namespace rsl {
 
-void fold32_ref(const uint8_t* r, std::size_t len, uint8_t c, uint8_t* out) {
+void fold32_reference(const uint8_t* r, std::size_t len, uint8_t c, uint8_t* out) {
     std::fill_n(out, 32, uint8_t{0});
     for (std::size_t t = (len + 31) / 32; t-- > 0;)
         for (std::size_t s = 0; s < 32; ++s)
@@ -25,18 +26,14 @@ void fold32_scalar(const uint8_t* r, std::size_t len, uint8_t c, uint8_t* out) {
     }
 }
 
-Fold32 fold32_kernel(Isa isa) {
-    switch (isa) {
-        case Isa::reference: return fold32_ref;
-        case Isa::scalar: break;
+// 32 accumulators are one AVX2 register, so GFNI's wider registers would gain nothing: AVX2's
+// fold serves both.
+constinit const Variants<Fold32> fold32_variants({
+    .reference = fold32_reference,
+    .scalar = fold32_scalar,
 #if defined(RSL_X86_KERNELS)
-        case Isa::avx2:
-        case Isa::gfni_avx512: return fold32_avx2;
-#else
-        default: break;
+    .avx2 = fold32_avx2,
 #endif
-    }
-    return fold32_scalar;
-}
+});
 
 }  // namespace rsl

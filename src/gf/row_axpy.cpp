@@ -2,6 +2,7 @@
 
 #include "gf/gf.hpp"
 #include "gf/mul_tables.hpp"
+#include "variants.hpp"
 
 namespace rsl {
 
@@ -23,7 +24,7 @@ void col_by_row(uint8_t* rows, std::size_t n, std::size_t stride, std::size_t c,
 
 }  // namespace
 
-void row_axpy_ref(uint8_t* dst, const uint8_t* src, uint8_t f, std::size_t len) {
+void row_axpy_reference(uint8_t* dst, const uint8_t* src, uint8_t f, std::size_t len) {
     for (std::size_t k = 0; k < len; ++k) dst[k] ^= gf_mul(f, src[k]);
 }
 
@@ -35,9 +36,9 @@ void row_axpy_scalar(uint8_t* dst, const uint8_t* src, uint8_t f, std::size_t le
     for (std::size_t k = 0; k < len; ++k) dst[k] ^= fb[src[k]];
 }
 
-void rows_axpy_ref(uint8_t* dst, const uint8_t* src, std::size_t stride, const uint8_t* g,
-                   std::size_t k, std::size_t len) {
-    rows_by_row<row_axpy_ref>(dst, src, stride, g, k, len);
+void rows_axpy_reference(uint8_t* dst, const uint8_t* src, std::size_t stride, const uint8_t* g,
+                         std::size_t k, std::size_t len) {
+    rows_by_row<row_axpy_reference>(dst, src, stride, g, k, len);
 }
 
 void rows_axpy_scalar(uint8_t* dst, const uint8_t* src, std::size_t stride, const uint8_t* g,
@@ -45,9 +46,9 @@ void rows_axpy_scalar(uint8_t* dst, const uint8_t* src, std::size_t stride, cons
     rows_by_row<row_axpy_scalar>(dst, src, stride, g, k, len);
 }
 
-void col_axpy_ref(uint8_t* rows, std::size_t n, std::size_t stride, std::size_t c,
-                  const uint8_t* src, std::size_t len) {
-    col_by_row<row_axpy_ref>(rows, n, stride, c, src, len);
+void col_axpy_reference(uint8_t* rows, std::size_t n, std::size_t stride, std::size_t c,
+                        const uint8_t* src, std::size_t len) {
+    col_by_row<row_axpy_reference>(rows, n, stride, c, src, len);
 }
 
 void col_axpy_scalar(uint8_t* rows, std::size_t n, std::size_t stride, std::size_t c,
@@ -55,22 +56,17 @@ void col_axpy_scalar(uint8_t* rows, std::size_t n, std::size_t stride, std::size
     col_by_row<row_axpy_scalar>(rows, n, stride, c, src, len);
 }
 
-AxpyKernels axpy_kernels(Isa isa) {
-    switch (isa) {
-        case Isa::reference: return {row_axpy_ref, rows_axpy_ref, col_axpy_ref};
-        case Isa::scalar: break;
+constinit const Variants<AxpyKernels> axpy_variants({
+    .reference = AxpyKernels{row_axpy_reference, rows_axpy_reference, col_axpy_reference},
+    .scalar = AxpyKernels{row_axpy_scalar, rows_axpy_scalar, col_axpy_scalar},
 #if defined(RSL_X86_KERNELS)
-        case Isa::avx2: return {row_axpy_avx2, rows_axpy_avx2, col_axpy_avx2};
-        case Isa::gfni_avx512: return {row_axpy_gfni, rows_axpy_gfni, col_axpy_gfni};
-#else
-        default: break;
+    .avx2 = AxpyKernels{row_axpy_avx2, rows_axpy_avx2, col_axpy_avx2},
+    .gfni = AxpyKernels{row_axpy_gfni, rows_axpy_gfni, col_axpy_gfni},
 #endif
-    }
-    return {row_axpy_scalar, rows_axpy_scalar, col_axpy_scalar};
-}
+});
 
 void row_axpy(uint8_t* dst, const uint8_t* src, uint8_t f, std::size_t len) {
-    axpy_kernels(active_isa()).one(dst, src, f, len);
+    axpy_variants.active().one(dst, src, f, len);
 }
 
 }  // namespace rsl

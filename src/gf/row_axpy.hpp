@@ -2,41 +2,19 @@
 //   one row:   dst ^= f·src
 //   a block:   dst ^= Σ_{i<k} g[i]·src_i,  src_i = src + i·stride
 //   a column:  row_r ^= row_r[c]·src for rows r < n, stride apart (src not among them)
-// They are where the nullspace spends its time, so they live apart from the elimination: each
-// instruction set has its variant beside row_axpy_ref, the plain reference they are tested
-// against. dst may equal src in the one-row form (f·x = x ^ (f ^ 1)·x scales a row in place).
+// They are where the nullspace spends its time, so they live apart from the elimination, one
+// variant per instruction set (common/dispatch.hpp). dst may equal src in the one-row form
+// (f·x = x ^ (f ^ 1)·x scales a row in place).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "common/cpu.hpp"
+#include "common/dispatch.hpp"
 
 namespace rsl {
 
-void row_axpy_ref(uint8_t* dst, const uint8_t* src, uint8_t f, std::size_t len);
-void row_axpy_scalar(uint8_t* dst, const uint8_t* src, uint8_t f, std::size_t len);
-void row_axpy_avx2(uint8_t* dst, const uint8_t* src, uint8_t f, std::size_t len);
-void row_axpy_gfni(uint8_t* dst, const uint8_t* src, uint8_t f, std::size_t len);
-
-void rows_axpy_ref(uint8_t* dst, const uint8_t* src, std::size_t stride, const uint8_t* g,
-                   std::size_t k, std::size_t len);
-void rows_axpy_scalar(uint8_t* dst, const uint8_t* src, std::size_t stride, const uint8_t* g,
-                      std::size_t k, std::size_t len);
-void rows_axpy_avx2(uint8_t* dst, const uint8_t* src, std::size_t stride, const uint8_t* g,
-                    std::size_t k, std::size_t len);
-void rows_axpy_gfni(uint8_t* dst, const uint8_t* src, std::size_t stride, const uint8_t* g,
-                    std::size_t k, std::size_t len);
-
-void col_axpy_ref(uint8_t* rows, std::size_t n, std::size_t stride, std::size_t c,
-                  const uint8_t* src, std::size_t len);
-void col_axpy_scalar(uint8_t* rows, std::size_t n, std::size_t stride, std::size_t c,
-                     const uint8_t* src, std::size_t len);
-void col_axpy_avx2(uint8_t* rows, std::size_t n, std::size_t stride, std::size_t c,
-                   const uint8_t* src, std::size_t len);
-void col_axpy_gfni(uint8_t* rows, std::size_t n, std::size_t stride, std::size_t c,
-                   const uint8_t* src, std::size_t len);
-
+// The three shapes of one instruction set, used together by the eliminations.
 struct AxpyKernels {
     void (*one)(uint8_t* dst, const uint8_t* src, uint8_t f, std::size_t len);
     void (*block)(uint8_t* dst, const uint8_t* src, std::size_t stride, const uint8_t* g,
@@ -45,8 +23,13 @@ struct AxpyKernels {
                    const uint8_t* src, std::size_t len);
 };
 
-// The variants of one instruction set (the reference ones for Isa::reference).
-AxpyKernels axpy_kernels(Isa isa);
+extern const Variants<AxpyKernels> axpy_variants;
+
+void row_axpy_reference(uint8_t* dst, const uint8_t* src, uint8_t f, std::size_t len);
+void rows_axpy_reference(uint8_t* dst, const uint8_t* src, std::size_t stride, const uint8_t* g,
+                         std::size_t k, std::size_t len);
+void col_axpy_reference(uint8_t* rows, std::size_t n, std::size_t stride, std::size_t c,
+                        const uint8_t* src, std::size_t len);
 
 // dst ^= f·src with the kernels of active_isa().
 void row_axpy(uint8_t* dst, const uint8_t* src, uint8_t f, std::size_t len);

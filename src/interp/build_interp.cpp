@@ -10,12 +10,12 @@
 // int32 (four times the bytes, one allocation each) cost more than all the products.
 #include <algorithm>
 
-#include "common/cpu.hpp"
+#include "common/dispatch.hpp"
 #include "common/interrupt.hpp"
 #include "gf/mul_tables.hpp"
 #include "gf/row_axpy.hpp"
 #include "interp/interp.hpp"
-#include "interp/slots.hpp"
+#include "slots.hpp"
 
 namespace rsl {
 namespace {
@@ -60,14 +60,9 @@ Layout layout(const MonomialList& mon) {
 
 bool odd_binomial(int32_t n, int32_t i) { return n >= i && (n & i) == i; }
 
-}  // namespace
-
-ByteMatrix build_interp_bytes(const Poly& xs, const Poly& ys,
-                              const std::vector<bool>& at_infinity, int32_t m,
-                              const MonomialList& monomials, int32_t Ly) {
-    const Isa isa = active_isa();
-    if (isa == Isa::reference)
-        return to_bytes(build_interp_reference(xs, ys, at_infinity, m, monomials, Ly));
+ByteMatrix build_interp_bytes_fast(const Poly& xs, const Poly& ys,
+                                   const std::vector<bool>& at_infinity, int32_t m,
+                                   const MonomialList& monomials, int32_t Ly) {
     const std::size_t P = xs.size(), N = monomials.size();
     // No rows to make: the tables would be built for nothing.
     if (N == 0 || P == 0 || m <= 0) return {};
@@ -78,7 +73,7 @@ ByteMatrix build_interp_bytes(const Poly& xs, const Poly& ys,
     int32_t Xmax = 0, Ymax = 0;
     for (const auto& [X, Y] : monomials) Xmax = std::max(Xmax, X), Ymax = std::max(Ymax, Y);
     const Layout L = layout(monomials);
-    const auto one = axpy_kernels(isa).one;
+    const auto one = axpy_variants.active().one;
     const auto& mul = gf_mul_tables.mul;
 
     std::vector<uint8_t> xpow(std::min(Xmax, 255) + 1), ypow(std::min(Ymax, 255) + 1);
@@ -122,11 +117,38 @@ ByteMatrix build_interp_bytes(const Poly& xs, const Poly& ys,
     return A;
 }
 
+ByteMatrix build_interp_bytes_reference(const Poly& xs, const Poly& ys,
+                                        const std::vector<bool>& at_infinity, int32_t m,
+                                        const MonomialList& monomials, int32_t Ly) {
+    return to_bytes(build_interp_reference(xs, ys, at_infinity, m, monomials, Ly));
+}
+
+Matrix build_interp_fast(const Poly& xs, const Poly& ys, const std::vector<bool>& at_infinity,
+                         int32_t m, const MonomialList& monomials, int32_t Ly) {
+    return to_matrix(build_interp_bytes_fast(xs, ys, at_infinity, m, monomials, Ly));
+}
+
+using BuildBytes = ByteMatrix (*)(const Poly&, const Poly&, const std::vector<bool>&, int32_t,
+                                  const MonomialList&, int32_t);
+using Build = Matrix (*)(const Poly&, const Poly&, const std::vector<bool>&, int32_t,
+                         const MonomialList&, int32_t);
+
+constinit const Variants<BuildBytes> build_interp_bytes_variants(
+    {.reference = build_interp_bytes_reference, .scalar = build_interp_bytes_fast});
+constinit const Variants<Build> build_interp_variants(
+    {.reference = build_interp_reference, .scalar = build_interp_fast});
+
+}  // namespace
+
+ByteMatrix build_interp_bytes(const Poly& xs, const Poly& ys,
+                              const std::vector<bool>& at_infinity, int32_t m,
+                              const MonomialList& monomials, int32_t Ly) {
+    return build_interp_bytes_variants.active()(xs, ys, at_infinity, m, monomials, Ly);
+}
+
 Matrix build_interp(const Poly& xs, const Poly& ys, const std::vector<bool>& at_infinity,
                     int32_t m, const MonomialList& monomials, int32_t Ly) {
-    if (active_isa() == Isa::reference)
-        return build_interp_reference(xs, ys, at_infinity, m, monomials, Ly);
-    return to_matrix(build_interp_bytes(xs, ys, at_infinity, m, monomials, Ly));
+    return build_interp_variants.active()(xs, ys, at_infinity, m, monomials, Ly);
 }
 
 }  // namespace rsl

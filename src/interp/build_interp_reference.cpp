@@ -6,7 +6,7 @@
 #include "common/interrupt.hpp"
 #include "gf/gf.hpp"
 #include "interp/interp.hpp"
-#include "interp/slots.hpp"
+#include "slots.hpp"
 
 namespace rsl {
 

@@ -2,7 +2,7 @@
 // the decoder's removal of the rows that say nothing.
 #include <algorithm>
 
-#include "interp/echelon.hpp"
+#include "echelon.hpp"
 #include "interp/interp.hpp"
 
 namespace rsl {

@@ -9,9 +9,8 @@
 #include <stdexcept>
 
 #include "common/checked.hpp"
-#include "common/cpu.hpp"
-#include "interp/echelon.hpp"
-#include "interp/kotter.hpp"
+#include "echelon.hpp"
+#include "kotter.hpp"
 
 namespace rsl {
 
@@ -40,9 +39,7 @@ KernelBasis canonical_basis(const ModuleBasis& G, const Support& S, std::size_t 
             }
         }
     }
-    const Isa isa = active_isa();
-    const auto pivots = isa == Isa::reference ? eliminate_reference(A, dim, nu)
-                                              : eliminate_blocked(A, dim, nu, axpy_kernels(isa));
+    const auto pivots = eliminate(A, dim, nu);
     // The x^a·g_i are independent (distinct leading terms).
     if (pivots.size() != dim) throw std::logic_error("structured interpolation: dependent basis");
 

@@ -23,6 +23,9 @@ std::vector<std::size_t> eliminate_reference(std::vector<uint8_t>& a, std::size_
                                              std::size_t C);
 std::vector<std::size_t> eliminate_blocked(std::vector<uint8_t>& a, std::size_t R,
                                            std::size_t C, const AxpyKernels& K);
+// The variant of active_isa(): the reference, or the blocked one with that instruction set's
+// row kernels.
+std::vector<std::size_t> eliminate(std::vector<uint8_t>& a, std::size_t R, std::size_t C);
 
 // One vector per free column f: e_f + Σ_k a[k][f]·e_pivot[k].
 Matrix rref_basis(const std::vector<uint8_t>& a, std::size_t C,

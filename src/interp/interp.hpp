@@ -33,7 +33,7 @@ int64_t monomial_count(int32_t Ly, int32_t LQ, int32_t w);
 Matrix build_interp(const Poly& xs, const Poly& ys, const std::vector<bool>& at_infinity,
                     int32_t m, const MonomialList& monomials, int32_t Ly);
 // The same matrix as bytes, every row written straight into one flat array: what the decoder
-// interpolates with (build_interp is this and a widening to int32). Under Isa::reference, the
+// interpolates with (build_interp is this and a widening to int32); its reference is the
 // reference's rows narrowed to bytes. No rows (no points, m <= 0, ...): 0 × 0.
 ByteMatrix build_interp_bytes(const Poly& xs, const Poly& ys,
                               const std::vector<bool>& at_infinity, int32_t m,
@@ -45,7 +45,7 @@ Matrix build_interp_reference(const Poly& xs, const Poly& ys, const std::vector<
 
 // The canonical basis of {v : A·v = 0}: one vector per free column of the reduced row echelon
 // form, in increasing order of that column.
-// Blocked elimination with the kernels of active_isa(), or the reference under Isa::reference.
+// Blocked elimination with the row kernels of active_isa().
 Matrix nullspace(const Matrix& A);
 // The same basis of a byte matrix (a.size() = rows·cols), eliminated in its own array.
 Matrix nullspace_bytes(ByteMatrix A);
@@ -60,5 +60,38 @@ ByteMatrix drop_zero_rows(ByteMatrix M);
 
 // Q with Ly + 1 rows, Q[Y][X] = XOR of the v[k] whose monomial is (X, Y).
 BiPoly vec_to_Q(const Poly& v, const MonomialList& monomials, int32_t Ly);
+
+// Rows are P·m(m+1)/2 at most, each of N entries; refuses an absurd matrix (bad_alloc) before
+// the O(m²) index tables or any row are built.
+void check_matrix_size(std::size_t P, int32_t m, std::size_t N);
+
+// Which way the decoder finds its nullspace. structured unless a test or benchmark says
+// otherwise (rsl_engine never changes it; rsl._native has a private switch for benchmarks).
+// Structured: through the module of polynomials that vanish at the points (Kötter's
+// iteration), instead of by eliminating the matrix.
+enum class Interpolation { structured, dense };
+Interpolation active_interpolation();
+void force_interpolation(Interpolation how);
+
+// The canonical basis of the matrix's nullspace (one vector per free column, in increasing
+// order of that column): its first vectors, and how many there are in all.
+struct KernelBasis {
+    Matrix Ns;
+    std::size_t dim = 0;
+};
+
+// The decoder's interpolation: the nullspace of build_interp's matrix without its zero rows
+// (the first `limit` vectors and the dimension), and the matrix's row count. Structured when
+// the monomial list is monomial_list(Ly, LQ, w), else (or under Interpolation::dense) by
+// building and eliminating the matrix.
+struct Interpolated {
+    KernelBasis basis;
+    std::size_t rows = 0;
+    bool structured = false;
+};
+Interpolated interpolation_nullspace(const Poly& xs, const Poly& ys,
+                                     const std::vector<bool>& at_infinity, int32_t m,
+                                     const MonomialList& monomials, int32_t Ly, int32_t LQ,
+                                     int32_t w, std::size_t limit);
 
 }  // namespace rsl

@@ -4,8 +4,8 @@
 #include <atomic>
 
 #include "common/cpu.hpp"
-#include "interp/kotter.hpp"
-#include "interp/slots.hpp"
+#include "kotter.hpp"
+#include "slots.hpp"
 
 namespace rsl {
 namespace {

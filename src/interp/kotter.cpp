@@ -8,11 +8,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/cpu.hpp"
 #include "gf/fold.hpp"
 #include "gf/gf.hpp"
 #include "gf/row_axpy.hpp"
-#include "interp/kotter.hpp"
+#include "kotter.hpp"
 
 namespace rsl {
 namespace {
@@ -82,7 +81,7 @@ void interpolate_point(std::vector<Live>& live, const InterpPoint& pt, int32_t m
     std::vector<uint8_t> scratch(S.nu + 2 * block);
     Segments seg;
     std::vector<uint8_t> folds;
-    const TaylorKernels TK{fold32_kernel(active_isa()), K.one, folds};
+    const TaylorKernels TK{fold32_variants.active(), K.one, folds};
     for (Live& L : live) {
         row_widths(L, S, width);
         L.T.resize(M * M);
@@ -125,7 +124,7 @@ void interpolate_point(std::vector<Live>& live, const InterpPoint& pt, int32_t m
 ModuleBasis kotter_interpolate(const Poly& xs, const Poly& ys,
                                const std::vector<bool>& at_infinity, int32_t m,
                                const Support& S) {
-    const AxpyKernels K = axpy_kernels(active_isa());
+    const AxpyKernels K = axpy_variants.active();
     std::vector<Live> live;
     for (int32_t Y = 0; Y <= S.Ly; ++Y) {
         if (S.len[std::size_t(Y)] == 0) continue;  // y^Y itself lies above LQ

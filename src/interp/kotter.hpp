@@ -22,12 +22,6 @@
 
 namespace rsl {
 
-// Which way the decoder finds its nullspace. structured unless a test or benchmark says
-// otherwise (rsl_engine never changes it; rsl._native has a private switch for benchmarks).
-enum class Interpolation { structured, dense };
-Interpolation active_interpolation();
-void force_interpolation(Interpolation how);
-
 // The monomial list as rows: power of y Y holds x^0 … x^(len[Y]−1) at entries off[Y] … .
 struct Support {
     std::size_t nu = 0;
@@ -76,26 +70,8 @@ ModuleBasis kotter_interpolate(const Poly& xs, const Poly& ys,
                                const std::vector<bool>& at_infinity, int32_t m,
                                const Support& S);
 
-// The canonical basis of the matrix's nullspace (one vector per free column, in increasing
-// order of that column): its first `limit` vectors, and how many there are in all.
-struct KernelBasis {
-    Matrix Ns;
-    std::size_t dim = 0;
-};
+// The canonical basis of the matrix's nullspace: its first `limit` vectors, and how many there
+// are in all.
 KernelBasis canonical_basis(const ModuleBasis& G, const Support& S, std::size_t limit);
-
-// The decoder's interpolation: the nullspace of build_interp's matrix without its zero rows
-// (the first `limit` vectors and the dimension), and the matrix's row count. Structured when
-// the monomial list is monomial_list(Ly, LQ, w), else (or under Interpolation::dense) by
-// building and eliminating the matrix.
-struct Interpolated {
-    KernelBasis basis;
-    std::size_t rows = 0;
-    bool structured = false;
-};
-Interpolated interpolation_nullspace(const Poly& xs, const Poly& ys,
-                                     const std::vector<bool>& at_infinity, int32_t m,
-                                     const MonomialList& monomials, int32_t Ly, int32_t LQ,
-                                     int32_t w, std::size_t limit);
 
 }  // namespace rsl

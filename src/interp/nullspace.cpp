@@ -6,9 +6,10 @@
 #include <new>
 
 #include "common/checked.hpp"
+#include "common/dispatch.hpp"
 #include "common/interrupt.hpp"
 #include "gf/gf.hpp"
-#include "interp/echelon.hpp"
+#include "echelon.hpp"
 
 namespace rsl {
 
@@ -46,7 +47,7 @@ std::vector<std::size_t> eliminate_reference(std::vector<uint8_t>& a, std::size_
             uint8_t* rl = &a[l * C + c];
             if (l != d && rl[0] != 0) {
                 poll.add(static_cast<int64_t>(len));
-                row_axpy_ref(rl, rd, rl[0], len);
+                row_axpy_reference(rl, rd, rl[0], len);
             }
         }
         pivots.push_back(c);
@@ -85,18 +86,33 @@ Matrix nullspace_reference(const Matrix& A) {
     return rref_basis(a, C, pivots);
 }
 
+namespace {
+
+std::vector<std::size_t> eliminate_fast(std::vector<uint8_t>& a, std::size_t R, std::size_t C) {
+    return eliminate_blocked(a, R, C, axpy_variants.active());
+}
+
+Matrix nullspace_fast(const Matrix& A) { return nullspace_bytes(to_bytes(A)); }
+
+constinit const Variants<std::vector<std::size_t> (*)(std::vector<uint8_t>&, std::size_t,
+                                                      std::size_t)>
+    eliminate_variants({.reference = eliminate_reference, .scalar = eliminate_fast});
+
+constinit const Variants<Matrix (*)(const Matrix&)> nullspace_variants(
+    {.reference = nullspace_reference, .scalar = nullspace_fast});
+
+}  // namespace
+
+std::vector<std::size_t> eliminate(std::vector<uint8_t>& a, std::size_t R, std::size_t C) {
+    return eliminate_variants.active()(a, R, C);
+}
+
 Matrix nullspace_bytes(ByteMatrix A) {
     if (A.rows == 0) return {};
-    const Isa isa = active_isa();
-    const auto pivots = isa == Isa::reference
-                            ? eliminate_reference(A.a, A.rows, A.cols)
-                            : eliminate_blocked(A.a, A.rows, A.cols, axpy_kernels(isa));
+    const auto pivots = eliminate(A.a, A.rows, A.cols);
     return rref_basis(A.a, A.cols, pivots);
 }
 
-Matrix nullspace(const Matrix& A) {
-    if (active_isa() == Isa::reference) return nullspace_reference(A);
-    return nullspace_bytes(to_bytes(A));
-}
+Matrix nullspace(const Matrix& A) { return nullspace_variants.active()(A); }
 
 }  // namespace rsl

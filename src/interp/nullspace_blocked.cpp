@@ -12,7 +12,7 @@
 
 #include "common/interrupt.hpp"
 #include "gf/gf.hpp"
-#include "interp/echelon.hpp"
+#include "echelon.hpp"
 
 namespace rsl {
 namespace {

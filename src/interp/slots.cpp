@@ -1,4 +1,4 @@
-#include "interp/slots.hpp"
+#include "slots.hpp"
 
 #include <algorithm>
 #include <new>

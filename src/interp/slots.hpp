@@ -32,10 +32,6 @@ inline uint8_t pow_index(int32_t e) {
 // pw[e] = a^e for e < pw.size(); pw[0] = 1 even for a = 0.
 void fill_powers(std::vector<uint8_t>& pw, int32_t a);
 
-// Rows are P·m(m+1)/2 at most, each of N entries; refuses an absurd matrix (bad_alloc) before
-// the O(m²) index tables or any row are built.
-void check_matrix_size(std::size_t P, int32_t m, std::size_t N);
-
 // The matrix's rows for P points and m > 0: m(m+1)/2 per finite point, and per point at
 // infinity those with j ≤ Ly.
 std::size_t interp_row_count(std::size_t P, const std::vector<bool>& at_infinity, int32_t m,

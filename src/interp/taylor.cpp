@@ -14,8 +14,8 @@
 
 #include "gf/fold.hpp"
 #include "gf/mul_tables.hpp"
-#include "interp/kotter.hpp"
-#include "interp/slots.hpp"
+#include "kotter.hpp"
+#include "slots.hpp"
 
 namespace rsl {
 

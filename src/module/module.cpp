@@ -8,8 +8,8 @@
 
 #include "common/interrupt.hpp"
 #include "decoder/entry.hpp"
+#include "fast_casters.hpp"
 #include "gf/gf.hpp"
-#include "module/fast_casters.hpp"
 
 namespace py = pybind11;
 

@@ -13,7 +13,7 @@
 #include "batch/batch.hpp"
 #include "decoder/entry.hpp"
 #include "gf/gf.hpp"
-#include "interp/kotter.hpp"
+#include "interp/interp.hpp"
 #include "poly/errata.hpp"
 
 namespace py = pybind11;

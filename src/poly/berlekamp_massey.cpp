@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "common/cpu.hpp"
+#include "common/dispatch.hpp"
 #include "common/interrupt.hpp"
 #include "gf/gf.hpp"
 #include "gf/mul_tables.hpp"
@@ -10,7 +10,8 @@ namespace rsl {
 
 namespace {
 
-// The field product by log/antilog (the reference) or by one lookup in the full table.
+// The field product by log/antilog (the reference) or by one lookup in the full table (the
+// fast version): the iteration is written once for both.
 struct LogMul {
     uint8_t operator()(uint8_t a, uint8_t b) const { return gf_mul(a, b); }
 };
@@ -67,20 +68,32 @@ std::pair<Poly, Poly> massey(const Poly& S, const Mul& mul, const std::vector<bo
     return {poly_trim(std::move(C)), poly_trim(std::move(B))};
 }
 
-}  // namespace
+// `beyond` is null where no syndrome is marked.
+using Massey = std::pair<Poly, Poly> (*)(const Poly&, const std::vector<bool>*);
 
-std::pair<Poly, Poly> berlekamp_massey(const Poly& S) {
-    if (active_isa() == Isa::reference) return berlekamp_massey_reference(S);
-    return massey(S, TableMul{}, nullptr);
+std::pair<Poly, Poly> berlekamp_massey_logs(const Poly& S, const std::vector<bool>* beyond) {
+    return massey(S, LogMul{}, beyond);
 }
 
+std::pair<Poly, Poly> berlekamp_massey_fast(const Poly& S, const std::vector<bool>* beyond) {
+    return massey(S, TableMul{}, beyond);
+}
+
+constinit const Variants<Massey> berlekamp_massey_variants(
+    {.reference = berlekamp_massey_logs, .scalar = berlekamp_massey_fast});
+
+}  // namespace
+
 std::pair<Poly, Poly> berlekamp_massey(const Poly& S, const std::vector<bool>& beyond) {
-    if (active_isa() == Isa::reference) return massey(S, LogMul{}, &beyond);
-    return massey(S, TableMul{}, &beyond);
+    return berlekamp_massey_variants.active()(S, &beyond);
+}
+
+std::pair<Poly, Poly> berlekamp_massey(const Poly& S) {
+    return berlekamp_massey_variants.active()(S, nullptr);
 }
 
 std::pair<Poly, Poly> berlekamp_massey_reference(const Poly& S) {
-    return massey(S, LogMul{}, nullptr);
+    return berlekamp_massey_logs(S, nullptr);
 }
 
 }  // namespace rsl

@@ -1,9 +1,9 @@
 #include <stdexcept>
 
-#include "common/cpu.hpp"
+#include "common/dispatch.hpp"
+#include "gf/alpha_powers.hpp"
 #include "gf/gf.hpp"
 #include "poly/classical.hpp"
-#include "poly/gf_simd.hpp"
 
 namespace rsl {
 
@@ -59,16 +59,20 @@ Poly repeat_periods(const Poly& roots, int32_t n) {
     return positions;
 }
 
-}  // namespace
-
-// Position i stands for the locator α^i and is an error position when Λ(α^(−i)) = 0. The
-// points α^(−i) repeat with period 255.
-Poly chien_search(const Poly& Lam, int32_t n) {
-    if (active_isa() == Isa::reference) return chien_search_reference(Lam, n);
+Poly chien_search_fast(const Poly& Lam, int32_t n) {
     const auto D = static_cast<int32_t>(std::ssize(Lam) - 1);
     if (D <= 0 || n <= 0) return {};
     return repeat_periods(roots_in_one_period(Lam, D, n), n);
 }
+
+constinit const Variants<Poly (*)(const Poly&, int32_t)> chien_search_variants(
+    {.reference = chien_search_reference, .scalar = chien_search_fast});
+
+}  // namespace
+
+// Position i stands for the locator α^i and is an error position when Λ(α^(−i)) = 0. The
+// points α^(−i) repeat with period 255.
+Poly chien_search(const Poly& Lam, int32_t n) { return chien_search_variants.active()(Lam, n); }
 
 Poly chien_search_reference(const Poly& Lam, int32_t n) {
     const auto D = static_cast<int32_t>(std::ssize(Lam) - 1);

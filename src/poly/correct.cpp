@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "common/checked.hpp"
-#include "common/cpu.hpp"
+#include "common/dispatch.hpp"
 #include "gf/gf.hpp"
 #include "gf/mul_tables.hpp"
 #include "poly/classical.hpp"
@@ -47,20 +47,10 @@ Poly error_values(const Poly& positions, const Poly& S) {
     return e;
 }
 
-}  // namespace
-
-Poly correct_at_positions(int32_t n, int32_t k, const Poly& positions, const Poly& received) {
-    if (active_isa() == Isa::reference)
-        return correct_at_positions_reference(n, k, positions, received);
-    return correct_at_positions(n, k, positions, received, rs_syndromes(n, k, received));
-}
-
 // Solve for the error values at the given positions from the first c syndromes, correct a copy
 // of the word, and keep it only if all n − k syndromes of the result vanish.
-Poly correct_at_positions(int32_t n, int32_t k, const Poly& positions, const Poly& received,
-                          const Poly& S) {
-    if (active_isa() == Isa::reference)
-        return correct_at_positions_reference(n, k, positions, received);
+Poly correct_with_syndromes_fast(int32_t n, int32_t k, const Poly& positions,
+                                 const Poly& received, const Poly& S) {
     const std::size_t nk = checked_size(sub32(n, k));  // k > n: as the syndromes would
     if (positions.empty()) return poly_all_zero(S) ? message_part(received, nk) : Poly{};
     if (!positions_fit(positions, S.size(), received.size())) return {};
@@ -74,6 +64,36 @@ Poly correct_at_positions(int32_t n, int32_t k, const Poly& positions, const Pol
     for (std::size_t i = 0; i < positions.size(); ++i)
         w[static_cast<std::size_t>(positions[i])] ^= e[i];
     return poly_all_zero(rs_syndromes(n, k, w)) ? message_part(w, nk) : Poly{};
+}
+
+Poly correct_at_positions_fast(int32_t n, int32_t k, const Poly& positions,
+                               const Poly& received) {
+    return correct_with_syndromes_fast(n, k, positions, received, rs_syndromes(n, k, received));
+}
+
+// The reference finds the syndromes itself.
+Poly correct_with_syndromes_reference(int32_t n, int32_t k, const Poly& positions,
+                                      const Poly& received, const Poly&) {
+    return correct_at_positions_reference(n, k, positions, received);
+}
+
+constinit const Variants<Poly (*)(int32_t, int32_t, const Poly&, const Poly&)>
+    correct_at_positions_variants(
+        {.reference = correct_at_positions_reference, .scalar = correct_at_positions_fast});
+
+constinit const Variants<Poly (*)(int32_t, int32_t, const Poly&, const Poly&, const Poly&)>
+    correct_with_syndromes_variants({.reference = correct_with_syndromes_reference,
+                                     .scalar = correct_with_syndromes_fast});
+
+}  // namespace
+
+Poly correct_at_positions(int32_t n, int32_t k, const Poly& positions, const Poly& received) {
+    return correct_at_positions_variants.active()(n, k, positions, received);
+}
+
+Poly correct_at_positions(int32_t n, int32_t k, const Poly& positions, const Poly& received,
+                          const Poly& S) {
+    return correct_with_syndromes_variants.active()(n, k, positions, received, S);
 }
 
 }  // namespace rsl

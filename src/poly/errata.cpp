@@ -9,9 +9,10 @@
 #include <cstring>
 #include <vector>
 
+#include "common/dispatch.hpp"
+#include "gf/alpha_powers.hpp"
 #include "gf/gf.hpp"
 #include "gf/mul_tables.hpp"
-#include "poly/gf_simd.hpp"
 
 namespace rsl {
 namespace {
@@ -182,11 +183,14 @@ bool decode(int32_t n, int32_t k, const uint8_t* word, const uint8_t* erased, ui
     return true;
 }
 
+constinit const Variants<bool (*)(int32_t, int32_t, const uint8_t*, const uint8_t*, uint8_t*)>
+    decode_errata_variants({.reference = decode<false>, .scalar = decode<true>});
+
 }  // namespace
 
 bool decode_errata(int32_t n, int32_t k, const uint8_t* word, const uint8_t* erased,
                    uint8_t* msg) {
-    return decode<true>(n, k, word, erased, msg);
+    return decode_errata_variants.active()(n, k, word, erased, msg);
 }
 
 bool decode_errata_reference(int32_t n, int32_t k, const uint8_t* word, const uint8_t* erased,

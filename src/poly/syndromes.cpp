@@ -1,10 +1,10 @@
 #include <algorithm>
 
 #include "common/checked.hpp"
+#include "common/dispatch.hpp"
+#include "gf/alpha_powers.hpp"
 #include "gf/gf.hpp"
-#include "common/cpu.hpp"
 #include "poly/classical.hpp"
-#include "poly/gf_simd.hpp"
 
 namespace rsl {
 
@@ -24,9 +24,10 @@ Poly rs_syndromes_reference(int32_t n, int32_t k, const Poly& received) {
     return S;
 }
 
+namespace {
+
 // The same values as one product of the word with the rows of α^(i·j).
-Poly rs_syndromes(int32_t n, int32_t k, const Poly& received) {
-    if (active_isa() == Isa::reference) return rs_syndromes_reference(n, k, received);
+Poly rs_syndromes_fast(int32_t n, int32_t k, const Poly& received) {
     const std::size_t count = checked_size(sub32(n, k));
     if (count > max_result_len) throw std::length_error("vector too long");
     const auto distinct = static_cast<unsigned>(std::min<std::size_t>(count, 255));
@@ -40,6 +41,15 @@ Poly rs_syndromes(int32_t n, int32_t k, const Poly& received) {
     eval_alpha_powers(r.data(), r.size(), 0, distinct, values);
     for (std::size_t i = 0; i < count; ++i) S[i] = values[i % 255];
     return S;
+}
+
+constinit const Variants<Poly (*)(int32_t, int32_t, const Poly&)> rs_syndromes_variants(
+    {.reference = rs_syndromes_reference, .scalar = rs_syndromes_fast});
+
+}  // namespace
+
+Poly rs_syndromes(int32_t n, int32_t k, const Poly& received) {
+    return rs_syndromes_variants.active()(n, k, received);
 }
 
 }  // namespace rsl

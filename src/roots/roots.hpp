@@ -61,13 +61,6 @@ Poly series_inverse(const Poly& D, int32_t n, WorkMeter& meter);
 // The series roots grown from the first max_roots roots of Q(0, y), ascending by f(0).
 std::vector<Poly> hensel_series(const BiPoly& Q, int32_t K, int32_t max_roots);
 
-// One pending node of the Roth–Ruckenstein search.
-struct SearchNode {
-    BiPoly Q;     // the node polynomial
-    Poly prefix;  // f[0], …, f[depth − 1]
-    int32_t depth;
-};
-
 // Q(x, x·y + a) / x^m with m the largest power of x dividing it, trailing zero rows removed;
 // empty when the substitution is zero.
 BiPoly rr_transform(const BiPoly& Q, int32_t a);

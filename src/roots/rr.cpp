@@ -11,6 +11,13 @@
 namespace rsl {
 namespace {
 
+// One pending node of the search.
+struct SearchNode {
+    BiPoly Q;     // the node polynomial
+    Poly prefix;  // f[0], …, f[depth − 1]
+    int32_t depth;
+};
+
 int64_t held_size(const BiPoly& Q) {
     int64_t size = 0;
     for (const Poly& row : Q) size += std::ssize(row);

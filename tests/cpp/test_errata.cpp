@@ -5,8 +5,8 @@
 #include <random>
 #include <vector>
 
-#include "common/cpu.hpp"
 #include "gf/gf.hpp"
+#include "per_isa.hpp"
 #include "poly/classical.hpp"
 #include "poly/errata.hpp"
 
@@ -79,28 +79,24 @@ TEST(SystematicEncoder, GivesTheShiftRegistersCodewords) {
 
 // Any 2e + f ≤ n − k decodes to the sent message, under every instruction set and in the
 // reference.
-TEST(DecodeErrata, CorrectsWithinTheDistance) {
+TEST_P(PerIsa, DecodeErrataCorrectsWithinTheDistance) {
     std::mt19937 rng(2);
-    for (const Isa isa : {Isa::reference, Isa::scalar, Isa::avx2, Isa::gfni_avx512}) {
-        force_isa(isa);
-        for (const auto [n, k] : codes) {
-            const int nk = n - k;
-            for (int trial = 0; trial < 40; ++trial) {
-                const Bytes msg = random_bytes(rng, k);
-                Bytes word = encode(n, k, msg), erased;
-                const int f = static_cast<int>(rng() % static_cast<unsigned>(nk + 1));
-                const int e = static_cast<int>(rng() % static_cast<unsigned>((nk - f) / 2 + 1));
-                corrupt(rng, n, e, f, word, erased);
-                Bytes out(static_cast<std::size_t>(k)), ref(out.size());
-                ASSERT_TRUE(decode_errata(n, k, word.data(), erased.data(), out.data()))
-                    << isa_name(isa) << " n=" << n << " k=" << k << " e=" << e << " f=" << f;
-                EXPECT_EQ(out, msg);
-                ASSERT_TRUE(decode_errata_reference(n, k, word.data(), erased.data(), ref.data()));
-                EXPECT_EQ(ref, msg);
-            }
+    for (const auto [n, k] : codes) {
+        const int nk = n - k;
+        for (int trial = 0; trial < 40; ++trial) {
+            const Bytes msg = random_bytes(rng, k);
+            Bytes word = encode(n, k, msg), erased;
+            const int f = static_cast<int>(rng() % static_cast<unsigned>(nk + 1));
+            const int e = static_cast<int>(rng() % static_cast<unsigned>((nk - f) / 2 + 1));
+            corrupt(rng, n, e, f, word, erased);
+            Bytes out(static_cast<std::size_t>(k)), ref(out.size());
+            ASSERT_TRUE(decode_errata(n, k, word.data(), erased.data(), out.data()))
+                << "n=" << n << " k=" << k << " e=" << e << " f=" << f;
+            EXPECT_EQ(out, msg);
+            ASSERT_TRUE(decode_errata_reference(n, k, word.data(), erased.data(), ref.data()));
+            EXPECT_EQ(ref, msg);
         }
     }
-    force_isa(cpu_isa());
 }
 
 // Beyond the distance: either a codeword within it (2e' + f ≤ n − k from the received word,

@@ -50,7 +50,7 @@ TEST(CheckedAlloc, RefusesAbsurdCounts) {
 TEST(RowAxpy, ReferenceIsFieldArithmetic) {
     gf_init_tables();
     std::vector<uint8_t> dst{1, 2, 3, 0}, src{1, 128, 0, 255};
-    row_axpy_ref(dst.data(), src.data(), 2, dst.size());
+    row_axpy_reference(dst.data(), src.data(), 2, dst.size());
     EXPECT_EQ(dst, (std::vector<uint8_t>{1 ^ 2, 2 ^ 29, 3, 227}));  // 2·255 = 0x1fe ^ 0x11d
 }
 

@@ -1,5 +1,5 @@
-// Every instruction-set variant of the hot kernels against the plain reference, byte for byte,
-// on random inputs. Variants the CPU running the tests lacks are skipped, and say so.
+// Every instruction-set variant of the row kernels, the nullspace and the interpolation matrix
+// against the plain reference, byte for byte, on random inputs.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -7,26 +7,15 @@
 #include <tuple>
 #include <vector>
 
-#include "common/cpu.hpp"
 #include "gf/gf.hpp"
 #include "gf/mul_tables.hpp"
 #include "gf/row_axpy.hpp"
 #include "interp/interp.hpp"
+#include "per_isa.hpp"
 
 using namespace rsl;
 
 namespace {
-
-// Forces one instruction set for the duration of a test, and gives the CPU's choice back.
-class PerIsa : public testing::TestWithParam<Isa> {
-protected:
-    void SetUp() override {
-        if (GetParam() > cpu_isa()) GTEST_SKIP() << "this CPU lacks " << isa_name(GetParam());
-        force_isa(GetParam());
-        ASSERT_EQ(active_isa(), GetParam());
-    }
-    void TearDown() override { force_isa(cpu_isa()); }
-};
 
 std::mt19937 rng(20261215);
 
@@ -62,37 +51,28 @@ TEST(MulTables, AreTheFieldProducts) {
             ASSERT_EQ(gf_mul_tables.mul[f][b], gf_mul(uint8_t(f), uint8_t(b))) << f << "·" << b;
 }
 
-TEST(CpuIsa, ForcingClampsToTheCpu) {
-    force_isa(Isa::gfni_avx512);
-    EXPECT_EQ(active_isa(), cpu_isa());
-    force_isa(Isa::reference);
-    EXPECT_EQ(active_isa(), Isa::reference);
-    force_isa(cpu_isa());
-    EXPECT_GE(cpu_isa(), Isa::scalar);
-}
-
 // Every factor, every length around the vector widths; also in place (dst = src), which is how
 // the elimination scales a row.
 TEST_P(PerIsa, RowAxpyMatchesReference) {
-    const auto K = axpy_kernels(active_isa());
+    const auto K = axpy_variants.active();
     for (std::size_t len : lengths) {
         const auto src = random_bytes(len, 5);
         for (int f = 0; f < 256; ++f) {
             // Guard bytes after the row must survive the tail of the vector loop.
             auto dst = random_bytes(len + 64);
             auto want = dst, got = dst;
-            row_axpy_ref(want.data(), src.data(), uint8_t(f), len);
+            row_axpy_reference(want.data(), src.data(), uint8_t(f), len);
             K.one(got.data(), src.data(), uint8_t(f), len);
             ASSERT_EQ(got, want) << "len " << len << " f " << f;
             K.one(got.data(), got.data(), uint8_t(f), len);
-            row_axpy_ref(want.data(), want.data(), uint8_t(f), len);
+            row_axpy_reference(want.data(), want.data(), uint8_t(f), len);
             ASSERT_EQ(got, want) << "in place, len " << len << " f " << f;
         }
     }
 }
 
 TEST_P(PerIsa, RowsAxpyMatchesReference) {
-    const auto K = axpy_kernels(active_isa());
+    const auto K = axpy_variants.active();
     for (std::size_t k : {0, 1, 3, 64})
         for (std::size_t len : lengths) {
             const std::size_t stride = len + 19;
@@ -100,7 +80,7 @@ TEST_P(PerIsa, RowsAxpyMatchesReference) {
             const auto g = random_bytes(k, 4);  // zero factors are skipped
             auto dst = random_bytes(len + 64);
             auto want = dst, got = dst;
-            rows_axpy_ref(want.data(), src.data(), stride, g.data(), k, len);
+            rows_axpy_reference(want.data(), src.data(), stride, g.data(), k, len);
             K.block(got.data(), src.data(), stride, g.data(), k, len);
             ASSERT_EQ(got, want) << "k " << k << " len " << len;
         }
@@ -108,14 +88,14 @@ TEST_P(PerIsa, RowsAxpyMatchesReference) {
 
 // 64 bytes is the blocked elimination's panel width, which GFNI keeps in a register.
 TEST_P(PerIsa, ColAxpyMatchesReference) {
-    const auto K = axpy_kernels(active_isa());
+    const auto K = axpy_variants.active();
     for (std::size_t len : {1, 31, 63, 64, 65, 130})
         for (std::size_t n : {0, 1, 100}) {
             const std::size_t stride = len + 3, c = len / 2;
             const auto src = random_bytes(len, 6);
             auto rows = random_bytes(n * stride + 64, 3);  // zero factors are skipped
             auto want = rows, got = rows;
-            col_axpy_ref(want.data(), n, stride, c, src.data(), len);
+            col_axpy_reference(want.data(), n, stride, c, src.data(), len);
             K.column(got.data(), n, stride, c, src.data(), len);
             ASSERT_EQ(got, want) << "n " << n << " len " << len;
         }
@@ -248,9 +228,3 @@ TEST_P(PerIsa, NullspaceBytesMatchesReference) {
     EXPECT_TRUE(nullspace_bytes(ByteMatrix{4, 0, {}}).empty());
     EXPECT_TRUE(nullspace_bytes(ByteMatrix{}).empty());
 }
-
-INSTANTIATE_TEST_SUITE_P(Isas, PerIsa,
-                         testing::Values(Isa::reference, Isa::scalar, Isa::avx2, Isa::gfni_avx512),
-                         [](const testing::TestParamInfo<Isa>& info) {
-                             return isa_name(info.param);
-                         });

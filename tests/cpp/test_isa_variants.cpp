@@ -1,5 +1,6 @@
-// Every instruction-set variant of the classical-path kernels against the plain reference, byte
-// for byte, on random inputs, for each variant the CPU running the tests supports.
+// Every instruction-set variant of the classical path (evaluation at powers of α, syndromes,
+// Berlekamp–Massey, Chien search, correction at positions) against the plain reference, byte
+// for byte, on random inputs.
 #include <gtest/gtest.h>
 
 #include <numeric>
@@ -8,33 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "common/cpu.hpp"
+#include "gf/alpha_powers.hpp"
 #include "gf/gf.hpp"
+#include "per_isa.hpp"
 #include "poly/classical.hpp"
-#include "poly/gf_simd.hpp"
+#include "poly/errata.hpp"
 
 using namespace rsl;
 
 namespace {
-
-// The fast variants this CPU can run.
-std::vector<Isa> fast_isas() {
-    std::vector<Isa> out;
-    for (const Isa isa : {Isa::scalar, Isa::avx2, Isa::gfni_avx512})
-        if (isa <= cpu_isa()) out.push_back(isa);
-    return out;
-}
-
-// Runs body(isa) with each fast variant forced in turn; the CPU's best is restored after.
-template <class Body>
-void for_each_isa(Body body) {
-    for (const Isa isa : fast_isas()) {
-        force_isa(isa);
-        SCOPED_TRACE(isa_name(isa));
-        body();
-    }
-    force_isa(cpu_isa());
-}
 
 std::vector<uint8_t> random_bytes(std::mt19937& rng, std::size_t len) {
     std::vector<uint8_t> v(len);
@@ -49,39 +32,25 @@ Poly random_ints(std::mt19937& rng, std::size_t len) {
     return p;
 }
 
-TEST(IsaVariants, ForceIsaClampsToTheCpu) {
-    force_isa(Isa::reference);
-    EXPECT_EQ(active_isa(), Isa::reference);
-    force_isa(Isa::gfni_avx512);
-    EXPECT_EQ(active_isa(), cpu_isa());
-}
-
-TEST(IsaVariants, EvalAtAlphaPowersMatchesHorner) {
-    using Fn = void (*)(const uint8_t*, std::size_t, unsigned, unsigned, uint8_t*);
-    std::vector<std::pair<Isa, Fn>> variants{{Isa::scalar, eval_alpha_powers_scalar},
-                                             {Isa::avx2, eval_alpha_powers_avx2},
-                                             {Isa::gfni_avx512, eval_alpha_powers_gfni_avx512}};
+TEST_P(PerIsa, EvalAtAlphaPowersMatchesHorner) {
     std::mt19937 rng(7);
     // (word length, first point, number of points): partial vectors, all 256 points, words
     // longer than the period of the power rows.
     const std::vector<std::tuple<std::size_t, unsigned, unsigned>> cases{
         {0, 0, 32},  {1, 0, 1},    {17, 0, 255},  {255, 0, 32}, {255, 1, 31}, {40, 0, 33},
         {30, 200, 56}, {16, 1, 254}, {300, 0, 256}, {600, 7, 65}, {255, 128, 128}, {3, 255, 1}};
-    for (const auto& [isa, fn] : variants) {
-        if (isa > cpu_isa()) continue;
-        for (const auto& [len, l0, count] : cases) {
-            const auto c = random_bytes(rng, len);
-            std::vector<uint8_t> want(count + 1, 0xAA), got(count + 1, 0xAA);
-            eval_alpha_powers_reference(c.data(), len, l0, count, want.data());
-            fn(c.data(), len, l0, count, got.data());
-            EXPECT_EQ(got, want) << isa_name(isa) << " len " << len << " l0 " << l0;
-        }
+    for (const auto& [len, l0, count] : cases) {
+        const auto c = random_bytes(rng, len);
+        std::vector<uint8_t> want(count + 1, 0xAA), got(count + 1, 0xAA);
+        eval_alpha_powers_reference(c.data(), len, l0, count, want.data());
+        eval_alpha_powers(c.data(), len, l0, count, got.data());
+        EXPECT_EQ(got, want) << "len " << len << " l0 " << l0;
     }
 }
 
 // Past power 255 the variants would read beyond their table rows and buffers; the dispatcher
 // refuses such a call on every instruction set before any variant runs.
-TEST(IsaVariants, EvalAtAlphaPowersRefusesPointsPast255) {
+TEST_P(PerIsa, EvalAtAlphaPowersRefusesPointsPast255) {
     const std::vector<uint8_t> c(8, 1);
     std::vector<uint8_t> out(300);
     for (const auto& [l0, count] : {std::pair{200u, 57u}, {0u, 257u}, {257u, 0u}, {256u, 1u}}) {
@@ -92,7 +61,7 @@ TEST(IsaVariants, EvalAtAlphaPowersRefusesPointsPast255) {
     EXPECT_NO_THROW(eval_alpha_powers(c.data(), c.size(), 200, 56, out.data()));
 }
 
-TEST(IsaVariants, SyndromesMatchReference) {
+TEST_P(PerIsa, SyndromesMatchReference) {
     std::mt19937 rng(9);
     // (n, k, word length): more syndromes than points, n unrelated to the length, empty words.
     const std::vector<std::tuple<int32_t, int32_t, std::size_t>> cases{
@@ -101,13 +70,12 @@ TEST(IsaVariants, SyndromesMatchReference) {
     for (const auto& [n, k, len] : cases) {
         for (int trial = 0; trial < 5; ++trial) {
             const Poly r = random_ints(rng, len);
-            const Poly want = rs_syndromes_reference(n, k, r);
-            for_each_isa([&] { EXPECT_EQ(rs_syndromes(n, k, r), want) << n << "," << k; });
+            EXPECT_EQ(rs_syndromes(n, k, r), rs_syndromes_reference(n, k, r)) << n << "," << k;
         }
     }
 }
 
-TEST(IsaVariants, BerlekampMasseyMatchesReference) {
+TEST_P(PerIsa, BerlekampMasseyMatchesReference) {
     std::mt19937 rng(12);
     for (const std::size_t len : {0, 1, 2, 10, 32, 33, 64, 300}) {
         for (int trial = 0; trial < 20; ++trial) {
@@ -118,13 +86,12 @@ TEST(IsaVariants, BerlekampMasseyMatchesReference) {
                 for (int e = 0; e < 1 + trial; ++e) r[rng() % 255] = int32_t(rng() % 256);
                 S = rs_syndromes_reference(int32_t(len), 0, r);
             }
-            const auto want = berlekamp_massey_reference(S);
-            for_each_isa([&] { EXPECT_EQ(berlekamp_massey(S), want) << "len " << len; });
+            EXPECT_EQ(berlekamp_massey(S), berlekamp_massey_reference(S)) << "len " << len;
         }
     }
 }
 
-TEST(IsaVariants, ChienSearchMatchesReference) {
+TEST_P(PerIsa, ChienSearchMatchesReference) {
     std::mt19937 rng(10);
     for (int trial = 0; trial < 300; ++trial) {
         // Locators with real roots, and random ones of every degree up to past 255.
@@ -135,25 +102,22 @@ TEST(IsaVariants, ChienSearchMatchesReference) {
         } else {
             Lam = random_ints(rng, 2 + rng() % (trial % 10 == 1 ? 300 : 20));
         }
-        for (const int32_t n : {1, 2, 15, 254, 255, 256, 600}) {
-            const Poly want = chien_search_reference(Lam, n);
-            for_each_isa([&] { EXPECT_EQ(chien_search(Lam, n), want) << "trial " << trial; });
-        }
+        for (const int32_t n : {1, 2, 15, 254, 255, 256, 600})
+            EXPECT_EQ(chien_search(Lam, n), chien_search_reference(Lam, n)) << "trial " << trial;
     }
 }
 
-// Codewords of the (n, k) code: multiples of Π (x + α^i), i < n − k, so any word corrupted at
-// a few positions exercises a real correction.
+// A codeword of the (n, k) code from the core's systematic encoder, so that any word corrupted
+// at a few positions exercises a real correction.
 Poly codeword(std::mt19937& rng, int n, int k) {
-    Poly g{1};
-    for (int i = 0; i < n - k; ++i) g = poly_mul(g, {gf_pow[i], 1});
-    Poly w = poly_mul(g, random_ints(rng, std::size_t(k)));
-    for (auto& v : w) v = low_byte(v);
-    w.resize(std::size_t(n), 0);
-    return w;
+    std::vector<uint8_t> g(static_cast<std::size_t>(n - k + 1)), cw(static_cast<std::size_t>(n));
+    const std::vector<uint8_t> msg = random_bytes(rng, std::size_t(k));
+    rs_generator(n, k, g.data());
+    rs_encode(n, k, g.data(), msg.data(), cw.data());
+    return Poly(cw.begin(), cw.end());
 }
 
-TEST(IsaVariants, CorrectAtPositionsMatchesReference) {
+TEST_P(PerIsa, CorrectAtPositionsMatchesReference) {
     std::mt19937 rng(11);
     for (const auto& [n, k] : {std::pair{255, 223}, {15, 5}, {31, 11}, {71, 30}}) {
         for (int trial = 0; trial < 40; ++trial) {
@@ -174,22 +138,20 @@ TEST(IsaVariants, CorrectAtPositionsMatchesReference) {
                 default: break;
             }
             const Poly want = correct_at_positions_reference(n, k, positions, w);
-            for_each_isa([&] {
-                EXPECT_EQ(correct_at_positions(n, k, positions, w), want) << "trial " << trial;
-                EXPECT_EQ(correct_at_positions(n, k, positions, w, rs_syndromes(n, k, w)), want);
-            });
+            EXPECT_EQ(correct_at_positions(n, k, positions, w), want) << "trial " << trial;
+            EXPECT_EQ(correct_at_positions(n, k, positions, w, rs_syndromes(n, k, w)), want);
         }
     }
 }
 
 // Positions 0 and 255 share the locator α^0 = α^255: a singular system, solved by elimination.
-TEST(IsaVariants, CorrectAtPositionsWithSharedLocators) {
+TEST_P(PerIsa, CorrectAtPositionsWithSharedLocators) {
     std::mt19937 rng(13);
     for (const Poly& positions : {Poly{0, 255}, Poly{255, 3}, Poly{5, 255, 0}, Poly{255}}) {
         Poly w = codeword(rng, 300, 290);
         w[0] ^= 7, w[255] ^= 9, w[3] ^= int32_t(rng() % 256);
-        const Poly want = correct_at_positions_reference(300, 290, positions, w);
-        for_each_isa([&] { EXPECT_EQ(correct_at_positions(300, 290, positions, w), want); });
+        EXPECT_EQ(correct_at_positions(300, 290, positions, w),
+                  correct_at_positions_reference(300, 290, positions, w));
     }
 }
 

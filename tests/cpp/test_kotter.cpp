@@ -15,6 +15,7 @@
 #include "gf/fold.hpp"
 #include "gf/gf.hpp"
 #include "interp/kotter.hpp"
+#include "per_isa.hpp"
 #include "poly/classical.hpp"
 #include "rs_words.hpp"
 #include "scratch_dir.hpp"
@@ -194,22 +195,18 @@ TEST(StructuredInterpolation, SameDecodesAndTraceAsDense) {
 namespace {
 
 // Every instruction set's fold against the reference, on lengths around the 32-byte blocks.
-TEST(Fold32, VariantsMatchReference) {
-    gf_init_tables();
+TEST_P(PerIsa, Fold32MatchesReference) {
     std::mt19937 rng(3);
     std::uniform_int_distribution<int> byte(0, 255);
-    for (const Isa isa : {Isa::scalar, Isa::avx2, Isa::gfni_avx512}) {
-        if (isa > cpu_isa()) continue;
-        const Fold32 fold = fold32_kernel(isa);
-        for (const std::size_t len : {0, 1, 31, 32, 33, 64, 95, 200}) {
-            std::vector<uint8_t> r(len);
-            for (auto& v : r) v = uint8_t(byte(rng));
-            const uint8_t c = uint8_t(byte(rng));
-            uint8_t want[32], got[32];
-            fold32_ref(r.data(), len, c, want);
-            fold(r.data(), len, c, got);
-            EXPECT_TRUE(std::equal(want, want + 32, got)) << isa_name(isa) << " len " << len;
-        }
+    const Fold32 fold = fold32_variants.active();
+    for (const std::size_t len : {0, 1, 31, 32, 33, 64, 95, 200}) {
+        std::vector<uint8_t> r(len);
+        for (auto& v : r) v = uint8_t(byte(rng));
+        const uint8_t c = uint8_t(byte(rng));
+        uint8_t want[32], got[32];
+        fold32_reference(r.data(), len, c, want);
+        fold(r.data(), len, c, got);
+        EXPECT_TRUE(std::equal(want, want + 32, got)) << "len " << len;
     }
 }
 

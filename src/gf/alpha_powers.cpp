@@ -1,38 +1,51 @@
-#include "poly/gf_simd.hpp"
+#include "gf/alpha_powers.hpp"
 
 #include <cstring>
 #include <memory>
 #include <stdexcept>
 
-#include "common/cpu.hpp"
+#include "common/dispatch.hpp"
 #include "gf/gf.hpp"
 #include "gf/mul_tables.hpp"
+#include "variants.hpp"
 
 namespace rsl {
 
 namespace {
 
-std::unique_ptr<GfSimdTables> build_tables() {
+// From the product table, not from gf_exp.
+std::unique_ptr<PowerRows> build_rows() {
     const auto& mul = gf_mul_tables.mul;
-    auto T = std::make_unique<GfSimdTables>();
+    auto T = std::make_unique<PowerRows>();
     for (unsigned j = 0; j < 255; ++j) {
         uint8_t alpha_j = 1;  // α^j
         for (unsigned e = 0; e < j; ++e) alpha_j = mul[alpha_j][2];
         uint8_t v = 1;
-        for (std::size_t l = 0; l < GfSimdTables::power_row; ++l)
+        for (std::size_t l = 0; l < PowerRows::power_row; ++l)
             T->power[j][l] = v, v = mul[v][alpha_j];
     }
     return T;
 }
 
+using EvalAlphaPowers = void (*)(const uint8_t* c, std::size_t len, unsigned l0, unsigned count,
+                                 uint8_t* out);
+
+constinit const Variants<EvalAlphaPowers> eval_alpha_powers_variants({
+    .reference = eval_alpha_powers_reference,
+    .scalar = eval_alpha_powers_scalar,
+#if defined(RSL_X86_KERNELS)
+    .avx2 = eval_alpha_powers_avx2,
+    .gfni = eval_alpha_powers_gfni,
+#endif
+});
+
 }  // namespace
 
-const GfSimdTables& gf_simd_tables() {
-    static const std::unique_ptr<GfSimdTables> tables = build_tables();
-    return *tables;
+const PowerRows& power_rows() {
+    static const std::unique_ptr<PowerRows> rows = build_rows();
+    return *rows;
 }
 
-// Horner per point with the log/antilog product, as poly_eval does it.
 void eval_alpha_powers_reference(const uint8_t* c, std::size_t len, unsigned l0, unsigned count,
                                  uint8_t* out) {
     for (unsigned t = 0; t < count; ++t) {
@@ -45,7 +58,7 @@ void eval_alpha_powers_reference(const uint8_t* c, std::size_t len, unsigned l0,
 
 void eval_alpha_powers_scalar(const uint8_t* c, std::size_t len, unsigned l0, unsigned count,
                               uint8_t* out) {
-    const GfSimdTables& T = gf_simd_tables();
+    const PowerRows& T = power_rows();
     std::memset(out, 0, count);
     for (std::size_t j = 0; j < len; ++j) {
         if (c[j] == 0) continue;
@@ -61,12 +74,7 @@ void eval_alpha_powers(const uint8_t* c, std::size_t len, unsigned l0, unsigned 
     // would read and write out of bounds, so a caller that breaks the rule stops here.
     if (l0 > 256 || count > 256 - l0)
         throw std::invalid_argument("eval_alpha_powers: l0 + count exceeds 256");
-    switch (active_isa()) {
-        case Isa::reference: return eval_alpha_powers_reference(c, len, l0, count, out);
-        case Isa::scalar: return eval_alpha_powers_scalar(c, len, l0, count, out);
-        case Isa::avx2: return eval_alpha_powers_avx2(c, len, l0, count, out);
-        case Isa::gfni_avx512: return eval_alpha_powers_gfni_avx512(c, len, l0, count, out);
-    }
+    eval_alpha_powers_variants.active()(c, len, l0, count, out);
 }
 
 }  // namespace rsl

@@ -1,13 +1,9 @@
-// GFNI + AVX-512 variants: a product with one element a is one GF2P8AFFINEQB with the 8×8 bit
-// matrix of b ↦ a·b in the 0x11d basis (GF2P8MULB would multiply modulo 0x11b). Compiled with
-// -mgfni -mavx512bw -mavx512vl; called only on CPUs that have them.
+// GFNI: the product of a row with one coefficient is one GF2P8AFFINEQB, 64 points a vector.
+// Built with -mgfni -mavx512bw -mavx512vl alone.
 #include <cstring>
 
-#include "gf/mul_tables.hpp"
-#include "poly/gf_simd.hpp"
-
-#if defined(__GFNI__) && defined(__AVX512BW__)
-#include <immintrin.h>
+#include "simd_x86.hpp"
+#include "variants.hpp"
 
 namespace rsl {
 
@@ -16,25 +12,23 @@ namespace {
 // NB blocks of 64 points side by side: each coefficient's matrix is broadcast once.
 template <int NB>
 void eval_block(const uint8_t* c, std::size_t len, unsigned l0, uint8_t* out) {
-    const GfSimdTables& T = gf_simd_tables();
+    const PowerRows& T = power_rows();
     __m512i acc[NB];
     for (int b = 0; b < NB; ++b) acc[b] = _mm512_setzero_si512();
     unsigned r = 0;  // j mod 255
     for (std::size_t j = 0; j < len; ++j) {
-        const __m512i a = _mm512_set1_epi64(static_cast<long long>(gf_mul_tables.affine[c[j]]));
+        const __m512i M = affine_matrix(c[j]);
         const uint8_t* row = T.power[r] + l0;
-        for (int b = 0; b < NB; ++b) {
-            const __m512i v = _mm512_loadu_si512(row + 64 * b);
-            acc[b] = _mm512_xor_si512(acc[b], _mm512_gf2p8affine_epi64_epi8(v, a, 0));
-        }
+        for (int b = 0; b < NB; ++b)
+            acc[b] = _mm512_xor_si512(acc[b], affine_product(M, load512(row + 64 * b)));
         r = r == 254 ? 0 : r + 1;
     }
-    for (int b = 0; b < NB; ++b) _mm512_storeu_si512(out + 64 * b, acc[b]);
+    for (int b = 0; b < NB; ++b) store512(out + 64 * b, acc[b]);
 }
 
 // Up to 32 points (the syndromes of most codes) fit one 256-bit vector.
 void eval_half(const uint8_t* c, std::size_t len, unsigned l0, uint8_t* out) {
-    const GfSimdTables& T = gf_simd_tables();
+    const PowerRows& T = power_rows();
     __m256i acc = _mm256_setzero_si256();
     unsigned r = 0;
     for (std::size_t j = 0; j < len; ++j) {
@@ -48,8 +42,8 @@ void eval_half(const uint8_t* c, std::size_t len, unsigned l0, uint8_t* out) {
 
 }  // namespace
 
-void eval_alpha_powers_gfni_avx512(const uint8_t* c, std::size_t len, unsigned l0,
-                                   unsigned count, uint8_t* out) {
+void eval_alpha_powers_gfni(const uint8_t* c, std::size_t len, unsigned l0, unsigned count,
+                            uint8_t* out) {
     alignas(64) uint8_t buf[256];
     switch ((count + 63) / 64) {
         case 0: return;
@@ -65,14 +59,3 @@ void eval_alpha_powers_gfni_avx512(const uint8_t* c, std::size_t len, unsigned l
 }
 
 }  // namespace rsl
-
-#else  // not an x86 compiler: never selected, but the dispatcher needs the symbols
-
-namespace rsl {
-void eval_alpha_powers_gfni_avx512(const uint8_t* c, std::size_t len, unsigned l0,
-                                   unsigned count, uint8_t* out) {
-    eval_alpha_powers_scalar(c, len, l0, count, out);
-}
-}  // namespace rsl
-
-#endif

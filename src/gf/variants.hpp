@@ -1,0 +1,49 @@
+// The instruction-set variants of the field kernels, which their tables in row_axpy.cpp,
+// fold.cpp and alpha_powers.cpp choose among. Private to gf/: everyone else goes through a
+// table or a family's entry point.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace rsl {
+
+void row_axpy_scalar(uint8_t* dst, const uint8_t* src, uint8_t f, std::size_t len);
+void row_axpy_avx2(uint8_t* dst, const uint8_t* src, uint8_t f, std::size_t len);
+void row_axpy_gfni(uint8_t* dst, const uint8_t* src, uint8_t f, std::size_t len);
+
+void rows_axpy_scalar(uint8_t* dst, const uint8_t* src, std::size_t stride, const uint8_t* g,
+                      std::size_t k, std::size_t len);
+void rows_axpy_avx2(uint8_t* dst, const uint8_t* src, std::size_t stride, const uint8_t* g,
+                    std::size_t k, std::size_t len);
+void rows_axpy_gfni(uint8_t* dst, const uint8_t* src, std::size_t stride, const uint8_t* g,
+                    std::size_t k, std::size_t len);
+
+void col_axpy_scalar(uint8_t* rows, std::size_t n, std::size_t stride, std::size_t c,
+                     const uint8_t* src, std::size_t len);
+void col_axpy_avx2(uint8_t* rows, std::size_t n, std::size_t stride, std::size_t c,
+                   const uint8_t* src, std::size_t len);
+void col_axpy_gfni(uint8_t* rows, std::size_t n, std::size_t stride, std::size_t c,
+                   const uint8_t* src, std::size_t len);
+
+void fold32_scalar(const uint8_t* r, std::size_t len, uint8_t c, uint8_t* out);
+void fold32_avx2(const uint8_t* r, std::size_t len, uint8_t c, uint8_t* out);
+
+void eval_alpha_powers_scalar(const uint8_t* c, std::size_t len, unsigned l0, unsigned count,
+                              uint8_t* out);
+void eval_alpha_powers_avx2(const uint8_t* c, std::size_t len, unsigned l0, unsigned count,
+                            uint8_t* out);
+void eval_alpha_powers_gfni(const uint8_t* c, std::size_t len, unsigned l0, unsigned count,
+                            uint8_t* out);
+
+// The rows the eval_alpha_powers variants multiply: power[j][l] = α^(j·l mod 255) for j < 255
+// and l < power_row; rows run past 255 so that whole vectors starting below 256 stay inside.
+// Plain arrays, so that the variant files, compiled for other instruction sets, instantiate no
+// inline library code the rest of the core could end up sharing.
+struct PowerRows {
+    static constexpr std::size_t power_row = 320;
+    uint8_t power[255][power_row];
+};
+const PowerRows& power_rows();
+
+}  // namespace rsl
