@@ -144,29 +144,29 @@ inline bool ints_from_array(const IntArray& a, Py_ssize_t row, Ints& out) {
     });
 }
 
+// Each item of a list or tuple into out's entry of the same index, by load(item, entry); stops
+// at the first item load refuses.
+template <class Out, class Load>
+bool load_items(PyObject* o, Out& out, Load load) {
+    const Py_ssize_t n = PySequence_Fast_GET_SIZE(o);
+    PyObject** items = PySequence_Fast_ITEMS(o);
+    resize_checked(out, n);
+    for (Py_ssize_t i = 0; i < n; ++i)
+        if (!load(items[i], out[static_cast<std::size_t>(i)])) return false;
+    return true;
+}
+
 inline bool load_ints(PyObject* o, Ints& out) {
-    if (is_list_or_tuple(o)) {
-        const Py_ssize_t n = PySequence_Fast_GET_SIZE(o);
-        PyObject** items = PySequence_Fast_ITEMS(o);
-        resize_checked(out, n);
-        for (Py_ssize_t i = 0; i < n; ++i)
-            if (!exact_int32(items[i], out[static_cast<std::size_t>(i)])) return false;
-        return true;
-    }
+    if (is_list_or_tuple(o))
+        return load_items(o, out, [](PyObject* x, int32_t& v) { return exact_int32(x, v); });
     if (!is_ndarray(o)) return false;
     const IntArray a(o);
     return a.ok() && a.ndim() == 1 && ints_from_array(a, 0, out);
 }
 
 inline bool load_int_rows(PyObject* o, IntRows& out) {
-    if (is_list_or_tuple(o)) {
-        const Py_ssize_t n = PySequence_Fast_GET_SIZE(o);
-        PyObject** items = PySequence_Fast_ITEMS(o);
-        resize_checked(out, n);
-        for (Py_ssize_t i = 0; i < n; ++i)
-            if (!load_ints(items[i], out[static_cast<std::size_t>(i)])) return false;
-        return true;
-    }
+    if (is_list_or_tuple(o))
+        return load_items(o, out, [](PyObject* x, Ints& row) { return load_ints(x, row); });
     if (!is_ndarray(o)) return false;
     const IntArray a(o);
     if (!a.ok() || a.ndim() != 2) return false;
@@ -178,20 +178,13 @@ inline bool load_int_rows(PyObject* o, IntRows& out) {
 
 inline bool load_pairs(PyObject* o, Pairs& out) {
     Ints flat;
-    if (is_list_or_tuple(o)) {
-        const Py_ssize_t n = PySequence_Fast_GET_SIZE(o);
-        PyObject** items = PySequence_Fast_ITEMS(o);
-        resize_checked(out, n);
-        for (Py_ssize_t i = 0; i < n; ++i) {
-            PyObject* p = items[i];
+    if (is_list_or_tuple(o))
+        return load_items(o, out, [](PyObject* p, auto& pair) {
             if (!is_list_or_tuple(p) || PySequence_Fast_GET_SIZE(p) != 2) return false;
-            auto& [X, Y] = out[static_cast<std::size_t>(i)];
-            if (!exact_int32(PySequence_Fast_ITEMS(p)[0], X) ||
-                !exact_int32(PySequence_Fast_ITEMS(p)[1], Y))
-                return false;
-        }
-        return true;
-    }
+            auto& [X, Y] = pair;
+            return exact_int32(PySequence_Fast_ITEMS(p)[0], X) &&
+                   exact_int32(PySequence_Fast_ITEMS(p)[1], Y);
+        });
     if (!is_ndarray(o)) return false;
     const IntArray a(o);
     if (!a.ok() || a.ndim() != 2 || a.shape(1) != 2) return false;
@@ -205,21 +198,16 @@ inline bool load_pairs(PyObject* o, Pairs& out) {
 
 // True and False, or exact ints read by their truth, as the generic caster reads them.
 inline bool load_flags(PyObject* o, Flags& out) {
-    if (is_list_or_tuple(o)) {
-        const Py_ssize_t n = PySequence_Fast_GET_SIZE(o);
-        PyObject** items = PySequence_Fast_ITEMS(o);
-        resize_checked(out, n);
-        for (Py_ssize_t i = 0; i < n; ++i) {
-            PyObject* f = items[i];
+    if (is_list_or_tuple(o))
+        return load_items(o, out, [](PyObject* f, auto&& flag) {
             if (f == Py_True || f == Py_False)
-                out[static_cast<std::size_t>(i)] = f == Py_True;
+                flag = f == Py_True;
             else if (PyLong_CheckExact(f))  // its truth never fails
-                out[static_cast<std::size_t>(i)] = PyObject_IsTrue(f) == 1;
+                flag = PyObject_IsTrue(f) == 1;
             else
                 return false;
-        }
-        return true;
-    }
+            return true;
+        });
     if (!is_ndarray(o)) return false;
     const IntArray a(o);
     if (!a.ok() || a.ndim() != 1) return false;
