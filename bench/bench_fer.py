@@ -5,13 +5,13 @@ Prints, from one run: the Python work per frame (random messages, channel; the n
 apart), the time per frame of both decoders and their tally on one thread — fused, as the
 simulator runs them, and as separate batch calls tallied by rsl.fer.count, for comparison —
 the ratio of Python work to decoding (target at most 0.25), and whole chunks per second on one
-thread and on two (target at least 1.7x). Run it as `python bench/bench_fer.py` or under pytest
-(scripts/dev.sh bench does); not part of the tests.
+thread and on two (target at least 1.7x). Run it as `python bench/bench_fer.py [--frames F]
+[--repeats R]` (scripts/dev.sh bench does); not part of the tests.
 """
 
+import argparse
 import dataclasses
 import statistics
-import sys
 import time
 from unittest import mock
 
@@ -110,17 +110,15 @@ def measure(frames_a_chunk=FRAMES, repeats=REPEATS):
     ]
 
 
-def test_fer_throughput(capsys):
-    lines = measure()
-    with capsys.disabled():
-        print("\n" + "\n".join(lines), file=sys.stderr)
-
-
-if __name__ == "__main__":
-    import argparse
-
+def main() -> None:
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--frames", type=int, default=FRAMES, help="frames a chunk")
     ap.add_argument("--repeats", type=int, default=REPEATS, help="best of this many")
     args = ap.parse_args()
+    if args.frames < 1 or args.repeats < 1:
+        ap.error("--frames and --repeats must be positive")
     print("\n".join(measure(args.frames, args.repeats)))
+
+
+if __name__ == "__main__":
+    main()

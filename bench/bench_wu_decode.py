@@ -1,76 +1,87 @@
-"""wu_decode from Python, per (255, 223) word with 16 random errors, beside reedsolo's decode;
-and per word on the list-decoding path, beyond the classical radius, up to the largest
-interpolation problems the decoder accepts ((71, 30): 1988 × 1995, (199, 130): 1990 × 1992).
+"""wu_decode from Python, per (255, 223) word with 16 random errors, beside reedsolo's decode
+timed alternately on the same words; and per word on the list-decoding path, beyond the
+classical radius, up to the largest interpolation problems the decoder accepts ((71, 30):
+1988 × 1995, (199, 130): 1990 × 1992).
 
-Not part of the tests: run it as `python -m pytest bench/bench_wu_decode.py` (scripts/dev.sh
-bench does). The words come from the package's encoder and error channel (rsl.noisy_word).
+Not part of the tests: `python bench/bench_wu_decode.py [--rounds R]` (scripts/dev.sh bench runs
+it). The words come from the package's encoder and error channel (rsl.noisy_word).
 """
 
-import itertools
+import argparse
+import os
 import random
+import statistics
+import tempfile
+import time
 
-import pytest
 from reedsolo import RSCodec
 
 from rsl import noisy_word
 from rsl_engine import wu_decode
 
 N, K, ERRORS = 255, 223, 16
+# (n, k, errors, words): the two largest cost milliseconds per word, so they decode fewer.
+LIST_PATH = [(15, 5, 6, 32), (31, 11, 12, 32), (71, 30, 25, 4), (199, 130, 38, 4)]
 
 
-@pytest.fixture(scope="module")
-def words():
+def cpu_seconds(fn) -> float:
+    t = time.process_time()
+    fn()
+    return time.process_time() - t
+
+
+def classical(rounds: int) -> str:
     rng = random.Random(2024)
-    out = []
-    for _ in range(64):
-        out.append(noisy_word(N, K, ERRORS, rng))
-    return out
-
-
-@pytest.fixture(autouse=True)
-def in_tmp_dir(tmp_path, monkeypatch):
-    monkeypatch.chdir(tmp_path)  # wu_decode appends to ./debug.txt
-
-
-def test_wu_decode_255_223_16_errors(benchmark, words):
-    benchmark.group = "decode one (255, 223) word with 16 errors"
-    cycle = itertools.cycle(words)
-
-    def one():
-        msg, received = next(cycle)
-        return wu_decode(N, K, received, 0) == [msg]
-
-    assert all(wu_decode(N, K, received, 0) == [msg] for msg, received in words)
-    assert benchmark(one)
-
-
-def test_reedsolo_255_223_16_errors(benchmark, words):
-    benchmark.group = "decode one (255, 223) word with 16 errors"
+    words = [noisy_word(N, K, ERRORS, rng) for _ in range(64)]
     codec = RSCodec(N - K, nsize=N)
-    cycle = itertools.cycle([(msg, bytearray(reversed(r))) for msg, r in words])
+    # reedsolo numbers the word from the top coefficient down: its codeword is ours reversed.
+    reversed_words = [(msg, bytearray(reversed(r))) for msg, r in words]
 
-    def one():
-        msg, received = next(cycle)
-        return list(reversed(codec.decode(received)[0])) == msg
+    def ours():
+        for msg, r in words:
+            assert wu_decode(N, K, r, 0) == [msg]
 
-    assert benchmark(one)
+    def theirs():
+        for msg, r in reversed_words:
+            assert list(reversed(codec.decode(r)[0])) == msg
+
+    # Alternated, so that a change of load on a shared machine hits both alike.
+    t_ours, t_theirs = [], []
+    for _ in range(rounds):
+        t_ours.append(cpu_seconds(ours) / len(words))
+        t_theirs.append(cpu_seconds(theirs) / len(words))
+    ratio = statistics.median(b / a for a, b in zip(t_ours, t_theirs))
+    return (f"({N}, {K}), {ERRORS} errors: wu_decode(..., 0) {statistics.median(t_ours) * 1e6:.1f} µs"
+            f" per word, reedsolo {statistics.median(t_theirs) * 1e6:.0f} µs; reedsolo / ours "
+            f"{ratio:.0f}× (median of {rounds} alternated rounds, CPU time)")
 
 
-# (n, k, errors, words, rounds): the two largest cost seconds per word, so they run few rounds.
-LIST_PATH = [(15, 5, 6, 32, 50), (31, 11, 12, 32, 20), (71, 30, 25, 2, 2), (199, 130, 38, 2, 2)]
-
-
-@pytest.mark.parametrize("n, k, errors, count, rounds", LIST_PATH)
-def test_wu_decode_list_path(benchmark, n, k, errors, count, rounds):
-    benchmark.group = "decode one word beyond the classical radius (list path)"
+def list_path(n: int, k: int, errors: int, count: int) -> str:
     rng = random.Random(n * 1000 + k)
-    cases = []
-    for _ in range(count):
-        cases.append(noisy_word(n, k, errors, rng))
-    cycle = itertools.cycle(cases)
+    cases = [noisy_word(n, k, errors, rng) for _ in range(count)]
+    found = sum(msg in wu_decode(n, k, r, -1) for msg, r in cases)
+    per_word = [cpu_seconds(lambda r=r: wu_decode(n, k, r, -1)) for _, r in cases]
+    return (f"({n}, {k}), {errors} errors: {statistics.median(per_word) * 1e3:.2f} ms per word "
+            f"(median of {count} words, CPU time), message found in {found} of {count}")
 
-    def one():
-        msg, received = next(cycle)
-        return msg in wu_decode(n, k, received, -1)
 
-    assert benchmark.pedantic(one, rounds=rounds, iterations=1, warmup_rounds=0)
+def main() -> None:
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--rounds", type=int, default=5, help="alternations of the classical pair")
+    args = ap.parse_args()
+    if args.rounds < 1:
+        ap.error("--rounds must be at least 1")
+    with tempfile.TemporaryDirectory() as scratch:
+        here = os.getcwd()
+        os.chdir(scratch)  # wu_decode appends to ./debug.txt
+        try:
+            print(classical(args.rounds), flush=True)
+            print("list path, beyond the classical radius:")
+            for case in LIST_PATH:
+                print("  " + list_path(*case), flush=True)
+        finally:
+            os.chdir(here)
+
+
+if __name__ == "__main__":
+    main()

@@ -3,8 +3,8 @@
 #   scripts/dev.sh main    set up, then decode real words (the example in examples/)
 #   scripts/dev.sh test    set up, then run every test: C++ (plain and ASan+UBSan), each fuzz
 #                          target for 3 s over its seed corpus, and Python
-#   scripts/dev.sh bench   set up, then run the benchmarks (C++, then Python's)
-#   scripts/dev.sh compare set up, install the peers, then print the speed table (ratios)
+#   scripts/dev.sh bench   set up, then run the benchmarks (C++, then each bench/bench_*.py)
+#   scripts/dev.sh compare set up, install the peers, then print the README's speed table
 #   scripts/dev.sh fuzz [seconds]   set up, then fuzz every function (default 300 s each)
 # Set-up is idempotent: a second run installs and rebuilds nothing that has not changed.
 set -euo pipefail
@@ -12,7 +12,13 @@ cd "$(dirname "$0")/.."
 root=$PWD
 venv=$root/.venv
 jobs=$(nproc 2>/dev/null || echo 2)
-# The peers the compare table measures against: benchmark-only, never linked into the module.
+# Debian packages beyond what the module's build needs, installed by the commands that use them:
+# GoogleTest for the C++ tests; clang and its libFuzzer runtime in Debian's default version
+# (14 on Debian 12, 19 on 13) for the fuzz targets; Google Benchmark for the benchmarks; and
+# the peers the compare table measures against (benchmark-only, never linked into the module).
+test_apt_packages=(libgtest-dev)
+fuzz_apt_packages=(clang libclang-rt-dev)
+bench_apt_packages=(libbenchmark-dev)
 compare_apt_packages=(libfec-dev libm4rie-dev libm4ri-dev)
 
 say() { printf '== %s\n' "$*" >&2; }
@@ -40,11 +46,12 @@ apt_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
 }
 
+# Debian packages, the venv and the module; the arguments are further Debian packages to install.
 setup() {
     local py
     py=$(find_python)
-    # clang and its libFuzzer runtime in Debian's default version (14 on Debian 12, 19 on 13).
-    local pkgs=(libgtest-dev libbenchmark-dev clang libclang-rt-dev)
+    # The module's build needs a C++ compiler; CMake and Ninja come from PyPI into the venv.
+    local pkgs=(g++ "$@")
     # Debian's own interpreter needs its venv and headers packages; pyenv's has both.
     [ "$py" = /usr/bin/python3.13 ] && pkgs+=(python3.13-venv python3.13-dev)
     apt_packages "${pkgs[@]}"
@@ -127,29 +134,38 @@ cmd=${1:-}
 case "$cmd" in
     setup) setup ;;
     main) setup; "$venv/bin/python" examples/decode.py "$@" ;;
-    test) setup; cpp_tests; fuzz_targets 3; python_tests "$@" ;;
-    fuzz) setup; fuzz_targets "${1:-300}" ;;
+    test) setup "${test_apt_packages[@]}" "${fuzz_apt_packages[@]}"; cpp_tests; fuzz_targets 3
+          python_tests "$@" ;;
+    fuzz) setup "${fuzz_apt_packages[@]}"; fuzz_targets "${1:-300}" ;;
     bench)
-        setup
+        setup "${bench_apt_packages[@]}"
         cmake_build bench
         for b in build/bench/bench/bench_*; do [ -x "$b" ] && "$b" "$@"; done
-        "$venv/bin/python" -m pytest -q -p no:cacheprovider bench/bench_*.py
+        # Every Python benchmark is a program: it prints its figures, ratios within its own run.
+        for b in bench/bench_*.py; do say "$b"; "$venv/bin/python" "$b"; done
         ;;
     compare)
-        setup
-        apt_packages "${compare_apt_packages[@]}"
+        setup "${bench_apt_packages[@]}" "${compare_apt_packages[@]}"
         cmake_build bench
-        # wu_decode appends to ./debug.txt: everything runs in a scratch directory.
-        out=$(mktemp -d)
-        trap 'rm -rf "$out"' EXIT
-        for b in bench_nullspace_peers bench_decode_peers; do
-            [ -x "build/bench/bench/$b" ] || { say "$b not built: its rows stay empty"; continue; }
+        # wu_decode appends to ./debug.txt: the programs run in build/compare/, which keeps their
+        # JSON (`python bench/compare.py --json build/compare` prints the table from it again).
+        out=$root/build/compare
+        rm -rf "$out"
+        mkdir -p "$out"
+        run_json() {
+            local b=$1
+            shift
+            [ -x "build/bench/bench/$b" ] || { say "$b not built: its rows stay empty"; return; }
             say "running $b"
             (cd "$out" && "$root/build/bench/bench/$b" --benchmark_format=json "$@" >"$b.json")
-        done
+        }
+        run_json bench_nullspace_peers "$@"
+        run_json bench_decode_peers "$@"
+        # The whole native decode, structured interpolation against the dense elimination.
+        run_json bench_list_decode --benchmark_filter='^BM_wu_decode/' "$@"
         [ -x build/bench/bench/bench_decode_peers ] &&
             build/bench/bench/bench_decode_peers --dump_words="$out/words.txt"
-        say "timing wu_decode from Python"
+        say "timing wu_decode from Python; the table follows"
         (cd "$out" && "$venv/bin/python" "$root/bench/compare.py" --json . --words words.txt)
         ;;
     *) sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
