@@ -22,7 +22,18 @@ import time
 
 import rsl_engine as r
 from rsl import noisy_word
-from rsl.codec import EXP, LOG, gf_mul
+
+# GF(2^8) modulo 0x11d as log tables, α = 2: enough to lay out one interpolation problem.
+EXP, LOG = [0] * 510, [0] * 256
+_x = 1
+for _i in range(255):
+    EXP[_i] = EXP[_i + 255] = _x
+    LOG[_x] = _i
+    _x = (_x << 1) ^ (0x11D if _x & 0x80 else 0)
+
+
+def gf_mul(a: int, b: int) -> int:
+    return 0 if a == 0 or b == 0 else EXP[LOG[a] + LOG[b]]
 
 
 def cpu_seconds(fn) -> float:

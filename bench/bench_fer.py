@@ -3,34 +3,32 @@ classical radius (p = 0.06: 15.3 symbol errors a frame on average, radius 16).
 
 Prints, from one run: the Python work per frame (random messages, channel; the native encode
 apart), the time per frame of both decoders and their tally on one thread — fused, as the
-simulator runs them, and as separate batch calls tallied by rsl.fer.count, for comparison —
-the ratio of Python work to decoding (target at most 0.25), and whole chunks per second on one
-thread and on two (target at least 1.7x). Run it as `python bench/bench_fer.py [--frames F]
-[--repeats R]` (scripts/dev.sh bench does); not part of the tests.
+simulator runs them, and as separate batch calls tallied in Python (tests/fer_reference.py),
+for comparison — the ratio of Python work to decoding (target at most 0.25), and whole chunks
+per second on one thread and on two (target at least 1.7x). Run it as
+`python bench/bench_fer.py [--frames F] [--repeats R]` (scripts/dev.sh bench does); not part
+of the tests.
 """
 
 import argparse
 import dataclasses
 import statistics
+import sys
 import time
+from pathlib import Path
 from unittest import mock
 
 import numpy as np
 
 import rsl
-from rsl import fer
-from rsl.fer import (
-    Run,
-    chunk_counts,
-    chunk_rng,
-    chunk_sizes,
-    corrupt,
-    count,
-    decode_and_count,
-    frames,
-    local_chunks,
-    random_messages,
-)
+from rsl.channels import corrupt, frames, random_messages
+from rsl.sim import Run, chunk_counts, chunk_rng, chunk_sizes, local_chunks
+from rsl.sim import sources
+from rsl.sim.sources import decode_and_count
+
+# The Python tally is test data, kept beside the tests that check the native one against it.
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests"))
+from fer_reference import count  # noqa: E402
 
 N, K, P, FRAMES, REPEATS = 255, 223, 0.06, 4096, 5
 
@@ -70,7 +68,7 @@ def measure(frames_a_chunk=FRAMES, repeats=REPEATS):
 
     # The simulation as it runs: chunks in order from local_chunks (with two threads, the next
     # chunk's frames are drawn while one decodes); beside it the same with each chunk decoded
-    # by separate batch calls and tallied by rsl.fer.count under the interpreter lock.
+    # by separate batch calls and tallied in Python under the interpreter lock.
     def separate_calls(run, sent, threads):
         msgs, received, erased = sent
         lists = code.decode_flat(received, run.t_target, threads=threads)
@@ -84,7 +82,7 @@ def measure(frames_a_chunk=FRAMES, repeats=REPEATS):
     whole, whole_separate = {}, {}
     for threads in (1, 2):
         whole[threads], _ = best(lambda: list(local_chunks(threads)(run, P, sizes)), repeats)
-        with mock.patch.object(fer, "decode_and_count", separate_calls):
+        with mock.patch.object(sources, "decode_and_count", separate_calls):
             whole_separate[threads], _ = best(
                 lambda: list(local_chunks(threads)(run, P, sizes)), repeats)
     errors = np.count_nonzero(received ^ codewords, axis=1)
@@ -95,7 +93,7 @@ def measure(frames_a_chunk=FRAMES, repeats=REPEATS):
         f"  Python per frame (RNG, channel)              {t_frames * us:8.2f} us CPU",
         f"  native encode per frame                      {t_encode * us:8.2f} us CPU",
         f"  decode + tally per frame, one thread         {t_fused * us:8.2f} us CPU",
-        f"    as separate calls + rsl.fer.count          {separate * us:8.2f} us CPU"
+        f"    as separate calls + Python tally           {separate * us:8.2f} us CPU"
         f"   (list {t_lists * us:.2f}, classical {t_classical * us:.2f}, count {t_count * us:.2f})",
         f"  Python / decode                              {t_frames / t_fused:8.3f}"
         "       (target <= 0.25)",
@@ -104,7 +102,7 @@ def measure(frames_a_chunk=FRAMES, repeats=REPEATS):
         f"  frames per second, two threads               {point / whole[2]:8.0f}",
         f"  two threads / one thread                     {whole[1] / whole[2]:8.2f}x"
         "      (target >= 1.7; wall clock)",
-        f"    with separate calls + rsl.fer.count        {whole_separate[1] / whole_separate[2]:8.2f}x"
+        f"    with separate calls + Python tally         {whole_separate[1] / whole_separate[2]:8.2f}x"
         f"      ({point / whole_separate[1]:.0f} and "
         f"{point / whole_separate[2]:.0f} frames per second)",
     ]

@@ -15,7 +15,7 @@ import pytest
 
 from rsl import encode
 from rsl.cli import main
-from rsl.simulation import simulate, trace_dir
+from rsl import simulate, trace_dir
 
 pytestmark = pytest.mark.usefixtures("in_tmp_dir")
 
@@ -67,8 +67,8 @@ def test_decode_from_stdin_with_a_trace_dir_and_a_classical_radius(in_tmp_dir, c
         (["decode", "-n", "3", "-k", "1", "missing.txt"], "", "cannot read missing.txt"),
         (["decode", "-n", "3", "-k", "1", "--t-target", str(2**31)], "1 2 3\n",
          r"--t-target must fit in 32 bits"),
-        (["decode", "-n", "300", "-k", "1"], "", "need 1 <= k <= n <= 255, got n=300, k=1"),
-        (["simulate", "-n", "15", "-k", "16"], "", "need 1 <= k <= n <= 255, got n=15, k=16"),
+        (["decode", "-n", "300", "-k", "1"], "", r"n must be in 2\.\.255, got 300"),
+        (["simulate", "-n", "15", "-k", "16"], "", r"k must be in 1\.\.n-1 = 1\.\.14 for n=15, got 16"),
         (["simulate", "--errors", "30-32"], "", r"error counts must lie in 0\.\.n = 0\.\.31"),
         (["simulate", "--words", "0"], "", "need at least one word per error count, got 0"),
         (["simulate", "--plot", "no/such/dir/x.png"], "", "--plot: there is no directory .*/no/such/dir"),
@@ -136,7 +136,7 @@ def test_a_bad_argument_from_the_shell_prints_no_traceback():
     res = subprocess.run([sys.executable, "-m", "rsl", "simulate", "-n", "256"],
                          capture_output=True, text=True)
     assert res.returncode == 2
-    assert res.stderr == "rsl simulate: error: need 1 <= k <= n <= 255, got n=256, k=11\n"
+    assert res.stderr == "rsl simulate: error: n must be in 2..255, got 256\n"
 
 
 def test_simulate_prints_the_table_and_draws_the_plot(in_tmp_dir, capsys):

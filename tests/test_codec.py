@@ -1,4 +1,4 @@
-"""rsl.codec: the package's encoder against reedsolo, and the error channel."""
+"""rsl.encode (the native encoder for one word) against reedsolo, and the error channel."""
 
 import random
 
@@ -7,24 +7,22 @@ import pytest
 from reedsolo import RSCodec
 
 from rsl import add_errors, encode, noisy_word
-from rsl.codec import generator, gf_mul
 from rsl_engine import rs_syndromes, wu_decode
 
-CODES = [(7, 3), (15, 5), (31, 11), (63, 31), (255, 223), (10, 10), (5, 1)]
+CODES = [(7, 3), (15, 5), (31, 11), (63, 31), (255, 223), (255, 254), (10, 9), (5, 1), (2, 1)]
 
 
 @pytest.mark.parametrize("n, k", CODES)
 def test_encode_matches_reedsolo(n, k):
     rng = random.Random(n * 256 + k)
     # reedsolo writes words highest power first: its codeword is ours reversed.
-    peer = RSCodec(n - k, nsize=n, fcr=0, prim=0x11D, generator=2) if n > k else None
+    peer = RSCodec(n - k, nsize=n, fcr=0, prim=0x11D, generator=2)
     for _ in range(5):
         msg = [rng.randrange(256) for _ in range(k)]
         word = encode(n, k, msg)
         assert word[n - k:] == msg
         assert rs_syndromes(n, k, word) == [0] * (n - k)
-        if peer is not None:
-            assert word == list(reversed(peer.encode(bytearray(reversed(msg)))))
+        assert word == list(reversed(peer.encode(bytearray(reversed(msg)))))
 
 
 @pytest.mark.usefixtures("in_tmp_dir")
@@ -51,9 +49,9 @@ def test_the_channel_adds_exactly_t_nonzero_errors(t):
     [
         (lambda: encode(15, 5, [1, 2, 3]), r"the message has 3 symbols, the code takes k=5"),
         (lambda: encode(15, 5, [1, 2, 3, 4, 256]), r"message symbols are field elements 0\.\.255"),
-        (lambda: encode(256, 5, [0] * 5), r"need 1 <= k <= n <= 255, got n=256, k=5"),
-        (lambda: encode(5, 6, [0] * 6), r"need 1 <= k <= n <= 255, got n=5, k=6"),
-        (lambda: encode(5, 0, []), r"need 1 <= k <= n <= 255, got n=5, k=0"),
+        (lambda: encode(256, 5, [0] * 5), r"n must be in 2\.\.255, got 256"),
+        (lambda: encode(5, 6, [0] * 6), r"k must be in 1\.\.n-1 = 1\.\.4 for n=5, got 6"),
+        (lambda: encode(5, 0, []), r"k must be in 1\.\.n-1 = 1\.\.4 for n=5, got 0"),
         (lambda: add_errors([0] * 4, 5, random.Random(0)), r"cannot put 5 errors in a word of 4"),
         (lambda: add_errors([0] * 4, -1, random.Random(0)), r"cannot put -1 errors"),
     ],
@@ -76,8 +74,6 @@ def test_bad_codes_messages_and_error_counts_are_refused(call, message):
         (lambda: add_errors([0, 0.0, 0], 1, random.Random(0)), r"word\[1\] must be an integer"),
         (lambda: add_errors([0] * 4, 1.0, random.Random(0)), r"t must be an integer, got float"),
         (lambda: noisy_word(15, 5, 2.5, random.Random(0)), r"t must be an integer, got float"),
-        (lambda: gf_mul(2, 1.5), r"b must be an integer, got float"),
-        (lambda: generator(2.0), r"nsym must be an integer, got float"),
     ],
 )
 def test_non_integers_are_refused_with_the_argument_named(call, message):
@@ -90,8 +86,6 @@ def test_non_integers_are_refused_with_the_argument_named(call, message):
     [
         (lambda: add_errors([0, 300, 0], 1, random.Random(0)),
          r"word symbols are field elements 0\.\.255, word\[1\] is 300"),
-        (lambda: gf_mul(-1, 2), r"field elements are 0\.\.255, got a=-1"),
-        (lambda: generator(255), r"nsym is n - k, 0\.\.254, got 255"),
     ],
 )
 def test_symbols_outside_the_field_are_refused(call, message):

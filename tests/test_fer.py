@@ -1,4 +1,4 @@
-"""Error-rate curves (rsl.fer): channels, counting, stopping rule, streams, tails, files, CLI."""
+"""Error-rate curves (rsl.sim): channels, counting, stopping rule, streams, tails, files, CLI."""
 
 import csv
 import json
@@ -15,20 +15,20 @@ import pytest
 from scipy.stats import binom, norm
 
 import rsl
+from fer_reference import count
+from rsl.channels import frames
 from rsl.cli import main
-from rsl.fer import (
+from rsl.sim import (
     Counts,
     Run,
     chunk_counts,
     chunk_rng,
     chunk_sizes,
-    count,
     dask_chunks,
-    decode_and_count,
-    frames,
     local_chunks,
     run_point,
 )
+from rsl.sim.sources import decode_and_count
 
 pytestmark = pytest.mark.usefixtures("in_tmp_dir")
 

@@ -6,6 +6,11 @@ study of it needs: a systematic encoder in the decoder's layout (`encode`), an e
 (`python -m rsl encode | decode | simulate`), and `ReedSolomon`, a code object that encodes and
 decodes whole numpy batches natively on every core.
 
+Where things live: `code` (ReedSolomon), `params` (the one check of a code's (n, k), its radii),
+`words` (one word as a list, `encode`), `channels` (what corrupts words), `trace` (where
+wu_decode's debug.txt goes), `sim` (the simulator: success tables, error-rate curves), `cli`
+(the command line).
+
 >>> import random
 >>> from rsl import encode, add_errors, trace_dir
 >>> from rsl_engine import wu_decode
@@ -15,9 +20,12 @@ decodes whole numpy batches natively on every core.
 [[1, 2, 3, 4, 5]]
 """
 
+from .channels import add_errors, noisy_word
 from .code import Candidates, ReedSolomon
-from .codec import add_errors, encode, noisy_word
-from .simulation import Row, classical_radius, list_radius, simulate, trace_dir
+from .params import classical_radius, list_radius
+from .sim.table import Row, simulate
+from .trace import trace_dir
+from .words import encode
 
 __all__ = [
     "Candidates",

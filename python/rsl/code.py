@@ -20,8 +20,6 @@ array([[1, 2, 3, 4, 5]], dtype=uint8)
 
 from __future__ import annotations
 
-import operator
-import os
 from collections.abc import Sequence, Sized
 from typing import Any, Literal, NamedTuple, cast, overload
 
@@ -29,6 +27,9 @@ import numpy as np
 from numpy.typing import ArrayLike, NDArray
 
 from . import _native
+from .params import check_code
+from .params import check_t_target as _t_target
+from .params import check_threads as _threads
 
 __all__ = ["Candidates", "ReedSolomon"]
 
@@ -42,22 +43,6 @@ class Candidates(NamedTuple):
     messages: Bytes
     codewords: Bytes
     error_positions: tuple[NDArray[np.intp], ...]
-
-
-def _threads(threads: int | None) -> int:
-    if threads is None:
-        return os.cpu_count() or 1
-    count = operator.index(threads)
-    if count < 1:
-        raise ValueError(f"threads must be at least 1, got {count}")
-    return count
-
-
-def _t_target(t_target: int) -> int:
-    t = operator.index(t_target)
-    if not -2**31 <= t < 2**31:
-        raise ValueError(f"t_target must fit in 32 bits, got {t}")
-    return t
 
 
 def _symbols(data: ArrayLike, width: int, what: str) -> tuple[Bytes, bool]:
@@ -100,11 +85,7 @@ class ReedSolomon:
     __slots__ = ("_k", "_list_decodable", "_list_radius", "_n")
 
     def __init__(self, n: int, k: int) -> None:
-        n, k = operator.index(n), operator.index(k)
-        if not 2 <= n <= 255:
-            raise ValueError(f"n must be in 2..255, got {n}")
-        if not 1 <= k <= n - 1:
-            raise ValueError(f"k must be in 1..n-1 = 1..{n - 1} for n={n}, got {k}")
+        n, k = check_code(n, k)
         self._n, self._k = n, k
         self._list_radius: int = _native.list_radius(n, k)
         self._list_decodable: bool = _native.list_decodable(n, k)

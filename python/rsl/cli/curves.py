@@ -16,13 +16,18 @@ import sys
 import threading
 from collections.abc import Iterator
 from contextlib import ExitStack
-from pathlib import Path
 from typing import Any, TextIO
 
 from tqdm import tqdm
 
-from .fer import CHANNELS, Counts, Run, dask_chunks, list_radius_or_none, local_chunks, run_point
-from .fer_io import PointsFile, header, table_head, table_line
+from ..channels import CHANNELS
+from ..params import classical_radius
+from ..sim.point import run_point
+from ..sim.points_file import PointsFile, header, table_head, table_line
+from ..sim.run import Counts, Run
+from ..sim.sources import dask_chunks, local_chunks
+from ..sim.stats import list_radius_or_none
+from .common import check_plot
 
 __all__ = ["add_arguments", "parse_points", "run_command", "wanted"]
 
@@ -127,11 +132,12 @@ def _run_and_points(args: argparse.Namespace) -> tuple[Run, list[float]]:
     run = Run(args.n, args.k, channel, args.seed, args.max_errors, args.max_frames, args.chunk,
               erasure_threshold=args.erasure_threshold)
     if channel == "exact":
+        t0 = classical_radius(args.n, args.k)
         if args.errors:  # its ends, before a range of 10^11 counts is expanded
             run.check_value(args.errors[0])
             run.check_value(args.errors[-1])
         values: list[float] = list(args.errors) if args.errors is not None else list(
-            range(max(0, (args.n - args.k) // 2 - 2), min(args.n, (args.n - args.k) // 2 + 5) + 1)
+            range(max(0, t0 - 2), min(args.n, t0 + 5) + 1)
         )
     else:
         values = given[channel] or []
@@ -152,8 +158,8 @@ def run_command(args: argparse.Namespace, out: TextIO) -> int:
     """Run the curves the arguments ask for; the exit status (0, or 130 after Ctrl-C).
 
     >>> import io
-    >>> from rsl.cli import _parser
-    >>> args = _parser().parse_args(["simulate", "-n", "15", "-k", "5", "--channel", "exact",
+    >>> from rsl.cli import parser
+    >>> args = parser().parse_args(["simulate", "-n", "15", "-k", "5", "--channel", "exact",
     ...                              "--errors", "7", "--max-errors", "5", "--no-progress"])
     >>> out = io.StringIO()
     >>> run_command(args, out)
@@ -164,9 +170,7 @@ def run_command(args: argparse.Namespace, out: TextIO) -> int:
     run, values = _run_and_points(args)
     if args.resume and not args.out:
         raise ValueError("--resume needs --out FILE")
-    from .cli import _check_plot  # here: cli imports this module
-
-    plot = _check_plot(args.plot)  # before the long run, not after it
+    plot = check_plot(args.plot)  # before the long run, not after it
     points_file = PointsFile(args.out, run) if args.out else None
     if points_file is not None and not args.resume:
         points_file.check_fresh()
@@ -202,7 +206,7 @@ def run_command(args: argparse.Namespace, out: TextIO) -> int:
                   file=sys.stderr)
             status = 130
     if plot is not None and points:
-        from .fer_plot import plot_fer
+        from ..sim.plots import plot_fer
 
         plot_fer(run, points, radius, plot)
         print(f"plot: {plot}", file=out)

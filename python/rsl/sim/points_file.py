@@ -16,7 +16,9 @@ from dataclasses import asdict
 from pathlib import Path
 from typing import Any
 
-from .fer import Point, Run
+from ..params import classical_radius
+from .point import Point
+from .run import Run
 
 __all__ = ["PointsFile", "header", "table_head", "table_line"]
 
@@ -34,7 +36,7 @@ def header(run: Run, list_radius: int | None) -> list[str]:
     >>> print(header(Run(255, 223, "qsc"), None)[0])  # doctest: +ELLIPSIS
     RS(255, 223) ... classical radius 16; the list decoder never runs for this code ...
 """
-    t0 = (run.n - run.k) // 2
+    t0 = classical_radius(run.n, run.k)
     if list_radius is None:
         radii = (f"classical radius {t0}; the list decoder never runs for this code "
                  "(decode is classical decoding here, so both decoders' columns agree)")
@@ -58,7 +60,7 @@ def table_head(run: Run, list_radius: int | None) -> list[str]:
     >>> table_head(Run(31, 11, "qsc"), 12)[1].split()[:4]
     ['p', 'frames', '|', 'FE']
 """
-    t0 = (run.n - run.k) // 2
+    t0 = classical_radius(run.n, run.k)
     tl = "-" if list_radius is None else str(list_radius)
     dec = f" {'FE':>6} {'FER':>9} {'95% interval':^20} {'SER':>9} {'BER':>9}"
     return [
@@ -80,7 +82,7 @@ def _dec(rec: dict[str, Any], who: str) -> str:
 def table_line(run: Run, point: Point) -> str:
     """One finished point as a table line (the columns of table_head).
 
-    >>> from rsl.fer import Counts
+    >>> from rsl.sim import Counts
     >>> point = Point.of(0.25, Counts(frames=1000, list_errors=10, classical_errors=40), 2.0)
     >>> table_line(Run(31, 11, "qsc"), point).split("|")[:2]  # doctest: +NORMALIZE_WHITESPACE
     ['    0.25      1000 ', '     10 1.000e-02 [4.81e-03, 1.83e-02] 0.000e+00 0.000e+00       0 ']

@@ -1,0 +1,234 @@
+"""What corrupts words: one word's exact-t channel (`add_errors`, `noisy_word`), and the
+channels that frames of the error-rate simulator go through, in batches.
+
+The frame channels put symbol errors on the codeword:
+
+- ``exact``: exactly t symbol errors per frame, at distinct uniform positions, each a uniform
+  non-zero value (the `simulate` table's channel);
+- ``qsc``: the q-ary symmetric channel; each symbol independently in error with probability p,
+  the error a uniform non-zero value;
+- ``awgn``: BPSK over AWGN with hard decisions at Eb/N0 in dB, 8 bits per symbol. A code bit
+  carries Ec = (k/n)·Eb, so a bit flips with pb = Q(√(2·Ec/N0)) and a symbol is in error when
+  any of its 8 bits is. The flips are drawn per symbol from their exact distribution (one of
+  the 255 non-zero 8-bit patterns, weighted pb^w·(1 − pb)^(8 − w)), not from Gaussian samples.
+  With an erasure threshold τ, a symbol is also erased when some bit's received amplitude
+  |y| (signal ±1) is below τ, drawn the same way from the joint distribution of pattern and
+  erasure; the classical decoder gets the erasures, the list decoder the hard decisions alone.
+"""
+
+from __future__ import annotations
+
+import functools
+import math
+import random
+from collections.abc import Iterable
+from typing import Any, Protocol
+
+import numpy as np
+
+from .params import check_code, integer
+from .words import encode, symbols
+
+__all__ = [
+    "CHANNELS",
+    "Channel",
+    "add_errors",
+    "bit_error_probability",
+    "corrupt",
+    "frames",
+    "noisy_word",
+    "random_messages",
+    "symbol_error_probability",
+    "symbol_outcomes",
+]
+
+CHANNELS = ("exact", "qsc", "awgn")
+
+
+class Channel(Protocol):
+    """What a frame channel reads of a run's settings (rsl.sim.Run has it all)."""
+
+    @property
+    def n(self) -> int: ...
+    @property
+    def k(self) -> int: ...
+    @property
+    def channel(self) -> str: ...  # one of CHANNELS
+    @property
+    def erasure_threshold(self) -> float: ...
+    def __hash__(self) -> int: ...  # the awgn outcome table is cached per run
+
+
+def add_errors(word: Iterable[int], t: int, rng: random.Random) -> list[int]:
+    """A copy of the word with exactly t errors: t distinct random positions, each changed by
+    a random non-zero value.
+
+    >>> word = [0] * 10
+    >>> noisy = add_errors(word, 3, random.Random(1))
+    >>> sum(a != b for a, b in zip(word, noisy))
+    3
+    >>> add_errors(word, 11, random.Random(1))
+    Traceback (most recent call last):
+    ...
+    ValueError: cannot put 11 errors in a word of 10 symbols
+    """
+    out = symbols(word, "word", "word")
+    t = integer(t, "t")
+    if not 0 <= t <= len(out):
+        raise ValueError(f"cannot put {t} errors in a word of {len(out)} symbols")
+    for p in rng.sample(range(len(out)), t):
+        out[p] ^= rng.randrange(1, 256)
+    return out
+
+
+def noisy_word(n: int, k: int, t: int, rng: random.Random) -> tuple[list[int], list[int]]:
+    """(message, received): a random message and its codeword hit by exactly t errors.
+
+    >>> msg, received = noisy_word(15, 5, 6, random.Random(7))
+    >>> len(msg), len(received), received[10:] != msg
+    (5, 15, True)
+    """
+    n, k = check_code(n, k)
+    t = integer(t, "t")
+    msg = [rng.randrange(256) for _ in range(k)]
+    return msg, add_errors(encode(n, k, msg), t, rng)
+
+
+def bit_error_probability(run: Channel, ebn0_db: float) -> float:
+    """pb = Q(√(2·R·Eb/N0)) = erfc(√(R·Eb/N0))/2 with R = k/n.
+
+    >>> from rsl.sim import Run
+    >>> round(bit_error_probability(Run(31, 11, "awgn"), 6.0), 4)
+    0.0464"""
+    return 0.5 * math.erfc(math.sqrt(run.k / run.n * 10 ** (ebn0_db / 10)))
+
+
+def _q(x: float) -> float:
+    """Q(x) = P(N(0, 1) > x)."""
+    return 0.5 * math.erfc(x / math.sqrt(2))
+
+
+@functools.lru_cache(maxsize=64)
+def _awgn_symbol(run: Channel, ebn0_db: float) -> np.ndarray:
+    """The probabilities of a symbol's 512 outcomes on the awgn channel: code e for the hard
+    decision's error pattern e (8 bits) with every bit reliable, 256 + e with the symbol erased
+    (some bit's |y| below the threshold; with amplitude 1, noise σ = 1/√(2·R·Eb/N0))."""
+    sigma = 1 / math.sqrt(2 * run.k / run.n * 10 ** (ebn0_db / 10))
+    tau = run.erasure_threshold
+    flip, flip_sure, keep_sure = _q(1 / sigma), _q((1 + tau) / sigma), 1 - _q((1 - tau) / sigma)
+    w = np.bitwise_count(np.arange(256, dtype=np.uint8)).astype(float)
+    pattern = flip**w * (1 - flip) ** (8 - w)
+    sure = flip_sure**w * keep_sure ** (8 - w)  # P(pattern, and no bit unreliable)
+    return np.concatenate([sure, np.maximum(pattern - sure, 0)])
+
+
+def symbol_outcomes(run: Channel, value: float) -> tuple[float, float]:
+    """(P(a symbol is in error and not erased), P(a symbol is erased)) at a channel point.
+
+    >>> from rsl.sim import Run
+    >>> symbol_outcomes(Run(20, 10, "exact"), 3)
+    (0.15, 0.0)"""
+    if run.channel == "awgn":
+        prob = _awgn_symbol(run, value)
+        return float(prob[1:256].sum()), float(prob[256:].sum())
+    return (value if run.channel == "qsc" else value / run.n), 0.0
+
+
+def symbol_error_probability(run: Channel, value: float) -> float:
+    """The chance that a symbol's hard decision is wrong at this channel point (exact: t/n).
+
+    >>> from rsl.sim import Run
+    >>> symbol_error_probability(Run(31, 11, "qsc"), 0.25)
+    0.25
+    >>> round(symbol_error_probability(Run(31, 11, "awgn"), 6.0), 4)  # 1 − (1 − pb)^8
+    0.3162"""
+    if run.channel == "awgn":
+        return 1 - (1 - bit_error_probability(run, value)) ** 8
+    return symbol_outcomes(run, value)[0]
+
+
+def _bernoulli_positions(rng: np.random.Generator, p: float, total: int) -> np.ndarray:
+    """The indices below `total` of a Bernoulli(p) process, from geometric gaps: the cost
+    follows the number of errors, not the number of symbols."""
+    if p <= 0:
+        return np.empty(0, dtype=np.int64)
+    if p >= 1:
+        return np.arange(total, dtype=np.int64)
+    parts, last = [], -1
+    while last < total:
+        left = total - 1 - last
+        draw = int(left * p + 6 * math.sqrt(left * p) + 16)
+        pos = last + np.cumsum(rng.geometric(p, draw))
+        parts.append(pos)
+        last = int(pos[-1])
+    out = np.concatenate(parts)
+    return out[: np.searchsorted(out, total)]
+
+
+def random_messages(rng: np.random.Generator, count: int, k: int) -> np.ndarray:
+    """count uniform messages of k bytes, straight from the bit generator, 8 bytes a draw
+    (read little-endian on every machine): a quarter of the cost of Generator.integers.
+
+    >>> random_messages(np.random.default_rng(0), 2, 3).shape
+    (2, 3)"""
+    raw = rng.bit_generator.random_raw((count * k + 7) // 8).astype("<u8", copy=False)
+    return raw.view(np.uint8)[: count * k].reshape(count, k)
+
+
+def frames(
+    code: Any, run: Channel, value: float, count: int, rng: np.random.Generator
+) -> tuple[np.ndarray, np.ndarray, np.ndarray | None]:
+    """(messages (count, k), received words (count, n), erasure mask or None) at this
+    channel point.
+
+    >>> from rsl import ReedSolomon
+    >>> from rsl.sim import Run
+    >>> code = ReedSolomon(15, 5)
+    >>> msgs, received, erased = frames(code, Run(15, 5, "exact"), 2, 3, np.random.default_rng(0))
+    >>> np.count_nonzero(received != code.encode(msgs), axis=1).tolist(), erased
+    ([2, 2, 2], None)"""
+    msgs = random_messages(rng, count, run.k)
+    received = code.encode(msgs)  # a new writable array: the channel writes in it
+    erased = corrupt(run, value, received, rng)
+    return msgs, received, erased
+
+
+def corrupt(
+    run: Channel, value: float, words: np.ndarray, rng: np.random.Generator
+) -> np.ndarray | None:
+    """Send the words (a C-contiguous uint8 array (count, n)) through the channel, in place;
+    returns the erasure mask when the run has an erasure threshold.
+
+    >>> from rsl.sim import Run
+    >>> words = np.zeros((2, 15), dtype=np.uint8)
+    >>> corrupt(Run(15, 5, "exact"), 3, words, np.random.default_rng(0))
+    >>> np.count_nonzero(words, axis=1).tolist()
+    [3, 3]"""
+    count, n = words.shape
+    if run.channel == "exact":
+        t = int(value)
+        if t:
+            where = np.argpartition(rng.random((count, n)), t - 1, axis=1)[:, :t]
+            hits = rng.integers(1, 256, (count, t), dtype=np.uint8)
+            words[np.arange(count)[:, None], where] ^= hits
+        return None
+    flat = words.reshape(-1)
+    if run.channel == "qsc":
+        pos = _bernoulli_positions(rng, value, flat.size)
+        flat[pos] ^= rng.integers(1, 256, pos.size, dtype=np.uint8)
+        return None
+    # awgn: the symbols with some outcome other than "right and reliable", then which one.
+    prob = _awgn_symbol(run, value)
+    pos = _bernoulli_positions(rng, 1 - float(prob[0]), flat.size)
+    if not pos.size:  # also where the channel is clean to the last bit: no CDF to draw from
+        return np.zeros_like(words, dtype=bool) if run.erasure_threshold else None
+    cdf = np.cumsum(prob[1:])
+    codes = 1 + np.searchsorted(cdf / cdf[-1], rng.random(pos.size), side="right").clip(0, 510)
+    flat[pos] ^= (codes & 0xFF).astype(np.uint8)
+    if not run.erasure_threshold:
+        return None
+    erased = np.zeros(flat.size, dtype=bool)
+    erased[pos[codes >= 256]] = True
+    return erased.reshape(count, n)
+
+

@@ -1,0 +1,75 @@
+"""`rsl decode`: received words in, one JSON list of candidate messages per word out, printed
+as soon as the word is decoded by rsl_engine.wu_decode. Its trace goes to a temporary
+directory or to --trace-dir."""
+
+from __future__ import annotations
+
+import argparse
+import json
+from typing import Any, TextIO
+
+from rsl_engine import wu_decode
+
+from ..trace import trace_dir
+from .common import (
+    WORDS_FORMAT,
+    check_cwd,
+    check_trace_dir,
+    code_args,
+    int_arg,
+    open_input,
+    read_words,
+    trace_arg,
+)
+
+__all__ = ["add_parser", "run"]
+
+
+def add_parser(sub: Any) -> None:
+    """The decode command on the subparsers `sub`.
+
+    >>> top = argparse.ArgumentParser()
+    >>> add_parser(top.add_subparsers(dest="command"))
+    >>> top.parse_args(["decode", "-n", "15", "-k", "5"]).t_target
+    -1
+    """
+    dec = sub.add_parser(
+        "decode",
+        help="list decode received words",
+        description=f"List decode received words, one per line ({WORDS_FORMAT}). Prints one "
+        "JSON list of candidate messages per word as soon as the word is decoded; a bad line "
+        "ends the run with its line number, after the results of the lines before it.",
+    )
+    dec.add_argument("file", nargs="?", default="-", help="input file (default: stdin)")
+    code_args(dec, None, None)
+    trace_arg(dec)
+    dec.add_argument(
+        "--t-target",
+        type=int_arg,
+        default=-1,
+        help="decoding radius (default: -1, list decoding). From 0 to (n-k+1)//2 the result "
+        "is the classical candidate alone when classical decoding finds one; when it finds "
+        "none, the list decoder still runs: a (15, 5) word with 6 errors decoded with "
+        "--t-target 5 still gets its list",
+    )
+
+
+def run(args: argparse.Namespace, out: TextIO) -> None:
+    """Decode the words of args.file to `out`.
+
+    >>> import pathlib, sys, tempfile
+    >>> with tempfile.TemporaryDirectory() as tmp:
+    ...     path = pathlib.Path(tmp, "words.txt")
+    ...     _ = path.write_text("[0, 0, 0, 0]\\n")
+    ...     run(argparse.Namespace(file=str(path), n=4, k=2, t_target=-1, trace_dir=None),
+    ...         sys.stdout)
+    [[0, 0]]
+    """
+    if not -(2**31) <= args.t_target < 2**31:
+        raise ValueError("--t-target must fit in 32 bits")
+    check_cwd()
+    where = check_trace_dir(args.trace_dir)
+    with open_input(args.file) as lines, trace_dir(where):
+        for word in read_words(lines, args.n, "n"):
+            print(json.dumps(wu_decode(args.n, args.k, word, args.t_target)), file=out,
+                  flush=True)

@@ -1,0 +1,124 @@
+"""The parameters every entry point takes, each checked in one place: the code (n, k) and its
+radii, thread counts and t_target.
+
+rsl_engine.wu_decode takes n = k (the word is its own message); rsl refuses it, as the native
+batch code does: with no check symbols there is nothing to decode.
+
+>>> check_code(15, 5)
+(15, 5)
+>>> classical_radius(15, 5), list_radius(15, 5), list_decodable(15, 5)
+(5, 6, True)
+"""
+
+from __future__ import annotations
+
+import operator
+import os
+
+from . import _native
+
+__all__ = [
+    "check_code",
+    "check_t_target",
+    "check_threads",
+    "classical_radius",
+    "integer",
+    "list_decodable",
+    "list_radius",
+]
+
+
+def integer(value: object, name: str) -> int:
+    """value as an int, or TypeError naming the argument.
+
+    operator.index takes what rsl_engine takes (ints, bools, numpy integers) and refuses
+    floats, which int() would truncate without a word.
+
+    >>> integer(7.0, "n")
+    Traceback (most recent call last):
+    ...
+    TypeError: n must be an integer, got float
+    """
+    try:
+        return operator.index(value)  # type: ignore[arg-type]
+    except TypeError:
+        raise TypeError(f"{name} must be an integer, got {type(value).__name__}") from None
+
+
+def check_code(n: int, k: int) -> tuple[int, int]:
+    """(n, k) as ints when 2 ≤ n ≤ 255 and 1 ≤ k ≤ n − 1, else ValueError (TypeError for a
+    non-integer). Every rsl entry point that takes a code asks this function.
+
+    >>> check_code(256, 10)
+    Traceback (most recent call last):
+    ...
+    ValueError: n must be in 2..255, got 256
+    >>> check_code(15, 15)
+    Traceback (most recent call last):
+    ...
+    ValueError: k must be in 1..n-1 = 1..14 for n=15, got 15
+    """
+    n, k = integer(n, "n"), integer(k, "k")
+    if not 2 <= n <= 255:
+        raise ValueError(f"n must be in 2..255, got {n}")
+    if not 1 <= k <= n - 1:
+        raise ValueError(f"k must be in 1..n-1 = 1..{n - 1} for n={n}, got {k}")
+    return n, k
+
+
+def classical_radius(n: int, k: int) -> int:
+    """⌊(n − k)/2⌋, the number of errors a classical decoder always corrects.
+
+    >>> classical_radius(31, 11)
+    10
+    """
+    n, k = check_code(n, k)
+    return (n - k) // 2
+
+
+def list_radius(n: int, k: int) -> int:
+    """The list decoder's radius for the (n, k) code (wu_params' t; it depends on n and k only).
+
+    >>> list_radius(31, 11)
+    12
+    """
+    return int(_native.list_radius(*check_code(n, k)))
+
+
+def list_decodable(n: int, k: int) -> bool:
+    """Whether the list path can ever run for the code; when not, decoding is classical.
+
+    >>> list_decodable(31, 11), list_decodable(255, 223)
+    (True, False)
+    """
+    return bool(_native.list_decodable(*check_code(n, k)))
+
+
+def check_threads(threads: int | None) -> int:
+    """A thread count: None is every core.
+
+    >>> check_threads(0)
+    Traceback (most recent call last):
+    ...
+    ValueError: threads must be at least 1, got 0
+    """
+    if threads is None:
+        return os.cpu_count() or 1
+    count = operator.index(threads)
+    if count < 1:
+        raise ValueError(f"threads must be at least 1, got {count}")
+    return count
+
+
+def check_t_target(t_target: int) -> int:
+    """t_target as the decoder takes it: a 32-bit integer.
+
+    >>> check_t_target(2**31)
+    Traceback (most recent call last):
+    ...
+    ValueError: t_target must fit in 32 bits, got 2147483648
+    """
+    t = operator.index(t_target)
+    if not -2**31 <= t < 2**31:
+        raise ValueError(f"t_target must fit in 32 bits, got {t}")
+    return t

@@ -1,0 +1,40 @@
+"""The simulator: how often the list decoder finds the sent message, beside the classical
+decoder.
+
+- `table`: the success table, one word at a time through wu_decode (`simulate`, `Row`);
+- `run`: a run's settings (`Run`), its chunks and their random streams, `Counts`;
+- `sources`: where chunks run — threads here, or a Dask cluster;
+- `point`: one channel point run to its stopping rule (`run_point`, `Point`);
+- `stats`: confidence intervals and the binomial tails beyond each radius;
+- `points_file`: the table lines and the --out file; `plots`: both curves as PNG.
+
+The channels the frames go through are in rsl.channels.
+
+>>> point = run_point(Run(15, 5, "qsc", max_errors=5), 0.5)
+>>> point.list_errors >= 5
+True
+"""
+
+from .point import Point, run_point
+from .points_file import PointsFile
+from .run import Counts, Run, chunk_rng, chunk_sizes
+from .sources import chunk_counts, dask_chunks, local_chunks
+from .stats import fer_interval, tails
+from .table import Row, simulate
+
+__all__ = [
+    "Counts",
+    "Point",
+    "PointsFile",
+    "Row",
+    "Run",
+    "chunk_counts",
+    "chunk_rng",
+    "chunk_sizes",
+    "dask_chunks",
+    "fer_interval",
+    "local_chunks",
+    "run_point",
+    "simulate",
+    "tails",
+]

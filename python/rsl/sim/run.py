@@ -1,0 +1,114 @@
+"""A run's settings, and how its frames are cut into chunks and seeded.
+
+Frames run in chunks; chunk c of a point draws from its own stream, numpy's
+SeedSequence(entropy=(seed, point key), spawn_key=(c,)) — the c-th child that spawning from
+the point's sequence gives — and chunk sizes are fixed by c alone. The stopping rule (enough
+list-decoder frame errors, or the frame budget) is checked after each chunk in chunk order,
+so a point's numbers depend on the seed, the code, the channel point and the run's limits
+only: not on threads, on the order chunks finish in, nor on the machines that ran them.
+"""
+
+from __future__ import annotations
+
+import hashlib
+import math
+from collections.abc import Iterator
+from dataclasses import dataclass
+from typing import NamedTuple
+
+import numpy as np
+
+from ..channels import CHANNELS
+from ..params import check_code
+
+__all__ = ["FIRST_CHUNK", "Counts", "Run", "chunk_rng", "chunk_sizes"]
+
+FIRST_CHUNK = 256  # chunks double from here up to Run.chunk: cheap points stop early
+
+
+@dataclass(frozen=True)
+class Run:
+    """Everything besides the channel point that decides a point's numbers."""
+
+    n: int
+    k: int
+    channel: str
+    seed: int = 0
+    max_errors: int = 100  #: stop a point after this many list-decoder frame errors
+    max_frames: int = 1_000_000  #: ... or after this many frames
+    chunk: int = 8192  #: the largest chunk, in frames
+    t_target: int = -1  #: passed to decode
+    erasure_threshold: float = 0.0  #: awgn: erase a symbol when a bit's |y| is below this
+
+    def __post_init__(self) -> None:
+        check_code(self.n, self.k)
+        if self.channel not in CHANNELS:
+            raise ValueError(f"channel must be one of {', '.join(CHANNELS)}, got {self.channel!r}")
+        if self.seed < 0:
+            raise ValueError(f"the seed must be a non-negative integer, got {self.seed}")
+        if self.max_errors < 1 or self.max_frames < 1:
+            raise ValueError("the stopping rule needs at least one frame error and one frame")
+        if self.chunk < 1:
+            raise ValueError(f"chunks need at least one frame, got {self.chunk}")
+        if self.erasure_threshold and (self.channel != "awgn" or not self.erasure_threshold > 0):
+            raise ValueError("erasures come from the awgn channel with a threshold above 0")
+
+    def check_value(self, value: float) -> float:
+        """The channel point as the run keys it (rounded to 12 digits), or ValueError."""
+        if self.channel == "exact":
+            if value != int(value) or not 0 <= value <= self.n:
+                raise ValueError(f"error counts must be integers in 0..n = 0..{self.n}, got {value}")
+            return int(value)
+        if not math.isfinite(value):
+            raise ValueError(f"channel points must be finite numbers, got {value}")
+        if self.channel == "qsc" and not 0 <= value <= 1:
+            raise ValueError(f"symbol error probabilities lie in 0..1, got {value}")
+        return float(f"{value:.12g}")  # 0.25 + 3·0.05 keys as 0.4
+
+
+class Counts(NamedTuple):
+    """What a chunk, and then a point, adds up."""
+
+    frames: int = 0
+    list_errors: int = 0  #: frames whose sent message is not in the list
+    list_multi: int = 0  #: frames whose list held more than one candidate
+    list_symbols: int = 0  #: wrong message symbols delivered by the list decoder
+    list_bits: int = 0
+    classical_errors: int = 0
+    classical_symbols: int = 0
+    classical_bits: int = 0
+
+    def __add__(self, other: object) -> Counts:
+        assert isinstance(other, Counts)
+        return Counts(*(a + b for a, b in zip(self, other)))
+
+
+def chunk_sizes(run: Run) -> Iterator[int]:
+    """The frames of chunk 0, 1, ...: doubling from FIRST_CHUNK up to run.chunk, the last one
+    cut to the frame budget.
+
+    >>> list(chunk_sizes(Run(31, 11, "qsc", max_frames=3000, chunk=1024)))
+    [256, 512, 1024, 1024, 184]
+    """
+    done, size = 0, min(FIRST_CHUNK, run.chunk)
+    while done < run.max_frames:
+        step = min(size, run.max_frames - done)
+        yield step
+        done += step
+        size = min(2 * size, run.chunk)
+
+
+def _point_key(run: Run, value: float) -> int:
+    digest = hashlib.blake2b(f"{run.channel}|{value!r}".encode(), digest_size=8).digest()
+    return int.from_bytes(digest, "little")
+
+
+def chunk_rng(run: Run, value: float, chunk: int) -> np.random.Generator:
+    """Chunk `chunk`'s own stream at this point: the same on every machine.
+
+    >>> run = Run(15, 5, "qsc", seed=3)
+    >>> chunk_rng(run, 0.1, 2).integers(256, size=4).tolist()  # the same in every run
+    [182, 122, 118, 158]"""
+    seq = np.random.SeedSequence(entropy=(run.seed, _point_key(run, value)), spawn_key=(chunk,))
+    return np.random.Generator(np.random.PCG64(seq))
+

@@ -1,0 +1,133 @@
+"""Where a point's chunks run: one after the other in this process (`local_chunks`), or as
+tasks on a Dask cluster (`dask_chunks`). A chunk is drawn from its own stream, sent through
+the channel and decoded by both decoders, tallied natively (`chunk_counts`): a pure function
+of its arguments, the same wherever it runs.
+"""
+
+from __future__ import annotations
+
+import functools
+from collections.abc import Callable, Iterator, Sequence
+from concurrent.futures import ThreadPoolExecutor
+from typing import Any
+
+import numpy as np
+
+from .. import _native
+from ..channels import frames
+from ..code import ReedSolomon
+from ..params import check_threads
+from .run import Counts, Run, chunk_rng
+
+__all__ = [
+    "chunk_counts",
+    "chunk_frames",
+    "code_of",
+    "dask_chunks",
+    "decode_and_count",
+    "local_chunks",
+]
+
+
+@functools.lru_cache(maxsize=8)
+def code_of(n: int, k: int) -> ReedSolomon:
+    """The batch coder of the (n, k) code, made once per process.
+
+    >>> code_of(15, 5) is code_of(15, 5)
+    True"""
+    return ReedSolomon(n, k)
+
+
+Frames = tuple[np.ndarray, np.ndarray, np.ndarray | None]  # messages, received, erasures
+
+
+def chunk_frames(run: Run, value: float, chunk: int, size: int) -> Frames:
+    """The frames of chunk `chunk` (`size` of them) at one channel point.
+
+    >>> msgs, received, erased = chunk_frames(Run(15, 5, "exact"), 3, 0, 4)
+    >>> msgs.shape, received.shape, erased
+    ((4, 5), (4, 15), None)"""
+    return frames(code_of(run.n, run.k), run, value, size, chunk_rng(run, value, chunk))
+
+
+def decode_and_count(run: Run, sent: Frames, threads: int | None) -> Counts:
+    """Both decoders on the frames, tallied natively, frame by frame (the list decoder sees
+    the hard decisions alone).
+
+    >>> run = Run(15, 5, "exact")
+    >>> decode_and_count(run, chunk_frames(run, 8, 0, 10), 1).list_errors
+    10"""
+    msgs, received, erased = sent
+    mask = None if erased is None else erased.view(np.uint8)
+    tally = _native.tally(run.n, run.k, msgs, received, mask, run.t_target,
+                          check_threads(threads))
+    return Counts(len(msgs), *tally)
+
+
+def chunk_counts(run: Run, value: float, chunk: int, size: int, threads: int | None = 1) -> Counts:
+    """Chunk `chunk` (of `size` frames) at one channel point, decoded both ways. A pure
+    function of its arguments: the unit of work for threads and for Dask workers alike.
+
+    >>> chunk_counts(Run(15, 5, "exact"), 5, 0, 64)  # within the classical radius
+    Counts(frames=64, list_errors=0, list_multi=0, list_symbols=0, list_bits=0, \
+classical_errors=0, classical_symbols=0, classical_bits=0)"""
+    return decode_and_count(run, chunk_frames(run, value, chunk, size), threads)
+
+
+# A source of chunk results in chunk order: (run, value, sizes) -> iterator of Counts.
+ChunkSource = Callable[[Run, float, Sequence[int]], Iterator[Counts]]
+
+
+def local_chunks(threads: int | None = None) -> ChunkSource:
+    """Chunks one after the other in this process, each decoded on `threads` threads
+    (None: every core). With more than one thread, a helper thread draws the next chunk's
+    frames while this one decodes (the decoder releases the GIL), so that work leaves no
+    core idle; a point that stops wastes one chunk's frames, never a decode. The decode
+    stays on the calling thread, where Ctrl-C reaches it.
+
+    >>> source = local_chunks(threads=1)
+    >>> [c.frames for c in source(Run(15, 5, "exact"), 3, [4, 2])]
+    [4, 2]"""
+
+    def source(run: Run, value: float, sizes: Sequence[int]) -> Iterator[Counts]:
+        if threads == 1:
+            for c, size in enumerate(sizes):
+                yield chunk_counts(run, value, c, size, threads)
+            return
+        with ThreadPoolExecutor(1, thread_name_prefix="rsl-frames") as helper:
+            ahead = helper.submit(chunk_frames, run, value, 0, sizes[0]) if sizes else None
+            for c in range(len(sizes)):
+                assert ahead is not None
+                sent = ahead.result()
+                if c + 1 < len(sizes):
+                    ahead = helper.submit(chunk_frames, run, value, c + 1, sizes[c + 1])
+                yield decode_and_count(run, sent, threads)
+
+    return source
+
+
+def dask_chunks(client: Any, ahead: int | None = None) -> ChunkSource:
+    """Chunks as tasks on a Dask cluster, `ahead` in flight (default: twice the workers'
+    threads), results taken in chunk order; the ones still running when a point stops are
+    cancelled. Each task decodes on one thread: the workers' threads are the parallelism.
+
+    >>> from distributed import Client  # doctest: +SKIP
+    >>> from rsl.sim import run_point
+    >>> with Client("tcp://scheduler:8786") as client:  # doctest: +SKIP
+    ...     point = run_point(Run(31, 11, "qsc"), 0.3, dask_chunks(client))"""
+
+    def source(run: Run, value: float, sizes: Sequence[int]) -> Iterator[Counts]:
+        depth = ahead or max(2, 2 * sum(client.nthreads().values()))
+        pending: dict[int, Any] = {}
+        try:
+            for c in range(len(sizes)):
+                for d in range(c, min(c + depth, len(sizes))):
+                    if d not in pending:
+                        pending[d] = client.submit(
+                            chunk_counts, run, value, d, sizes[d], 1, pure=False
+                        )
+                yield Counts(*pending.pop(c).result())
+        finally:
+            client.cancel(list(pending.values()))
+
+    return source
