@@ -241,6 +241,18 @@ def test_too_many_errors_or_erasures_are_not_decoded_and_keep_the_received_messa
     assert not decoded.any()
 
 
+@pytest.mark.parametrize("method", ["encode", "decode", "decode_classical", "decode_flat"])
+def test_bytes_are_read_as_symbols_as_bytearray_is(method):
+    code = ReedSolomon(15, 5)
+    _, words = noisy_batch(code, 4, [0, 5, 6, 9], seed=7)
+    rows = words[:, code.n - code.k:] if method == "encode" else words
+    call = getattr(code, method)
+    want_one, want_all = repr(call(bytearray(rows[1].tobytes()))), repr(call(rows))
+    assert repr(call(rows[1].tobytes())) == want_one
+    for batch in ([r.tobytes() for r in rows], tuple(r.tobytes() for r in rows)):
+        assert repr(call(batch)) == want_all
+
+
 # --- input ------------------------------------------------------------------------------------
 
 BAD_WORDS = [
@@ -260,6 +272,19 @@ BAD_WORDS = [
     ([[0] * 15] * 2, {"erasures": [[1]]}, ValueError, r"one list of erased positions per word \(2\), got 1"),
     ([[0] * 15] * 2, {"erasures": [[1], [2.5]]}, TypeError, "word 1: erasures must be a boolean mask"),
     ([0] * 15, {"threads": 0}, ValueError, "threads must be at least 1, got 0"),
+    ([0] * 15, {"threads": 2**32}, ValueError, r"threads must be in 1\.\.4294967295, got 4294967296"),
+    ([0] * 14 + [2**64], {}, ValueError,
+     r"word 0, position 14: symbol 18446744073709551616 is not in 0\.\.255"),
+    ([[0] * 15, [0] * 3 + [-2**70] + [0] * 11], {}, ValueError, "word 1, position 3: symbol -1180591"),
+    ([[0] * 15, [0] * 3 + [1.5] + [0] * 11], {}, TypeError, "word 1, position 3: symbol 1.5 is not an integer"),
+    ([0] * 7 + [2.0] + [0] * 7, {}, TypeError, "word 0, position 7: symbol 2.0 is not an integer"),
+    ([0] * 14 + ["7"], {}, TypeError, "word 0, position 14: symbol '7' is not an integer"),
+    ([[0] * 15, [0] * 14 + [None]], {}, TypeError, "word 1, position 14: symbol None is not an integer"),
+    ([[0] * 15, b"\0" * 15, [0] * 2], {}, ValueError, "word 2 has 2 symbols, a word has 15"),
+    ([[0] * 15, 7], {}, TypeError, "word 1 is 7, not a row of 15 symbols"),
+    ([0] * 15, {"erasures": np.arange(15) % 2}, TypeError, r"looks like a mask: .*astype\(bool\)"),
+    ([[0] * 15] * 3, {"erasures": np.eye(3, 15, dtype=np.uint8)}, TypeError, "looks like a mask"),
+    ([[0] * 15] * 2, {"erasures": [[0] * 15, [1] * 15]}, TypeError, "looks like a mask"),
 ]
 
 

@@ -44,12 +44,18 @@ class Candidates(NamedTuple):
     error_positions: tuple[NDArray[np.intp], ...]
 
 
+# The native batch functions count threads in an unsigned 32-bit integer.
+_MAX_THREADS = 2**32 - 1
+
+
 def _threads(threads: int | None) -> int:
     if threads is None:
         return os.cpu_count() or 1
     count = operator.index(threads)
     if count < 1:
         raise ValueError(f"threads must be at least 1, got {count}")
+    if count > _MAX_THREADS:
+        raise ValueError(f"threads must be in 1..{_MAX_THREADS}, got {count}")
     return count
 
 
@@ -60,17 +66,40 @@ def _t_target(t_target: int) -> int:
     return t
 
 
-def _symbols(data: ArrayLike, width: int, what: str) -> tuple[Bytes, bool]:
+def _name_bad_symbol(data: Any, ndim: int, what: str) -> None:
+    """Raise for the first entry of a list that is no symbol 0..255: numpy made the whole list
+    floats, strings or Python objects because of it, and its dtype alone would not say where."""
+    for i, row in enumerate([data] if ndim == 1 else data):
+        for p, s in enumerate(row):
+            try:
+                v = operator.index(s)
+            except TypeError:
+                raise TypeError(
+                    f"{what} {i}, position {p}: symbol {s!r:.40} is not an integer") from None
+            if not 0 <= v <= 255:
+                raise ValueError(f"{what} {i}, position {p}: symbol {v} is not in 0..255")
+
+
+def _symbols(data: Any, width: int, what: str) -> tuple[Bytes, bool]:
     """data as a C-contiguous (N, width) uint8 array (a fresh one unless it already is one),
     and whether it was a single row."""
+    # numpy reads bytes as one string (dtype S), not as the symbols bytearray gives.
+    if isinstance(data, bytes):
+        data = np.frombuffer(data, dtype=np.uint8)
+    elif isinstance(data, list | tuple) and any(isinstance(row, bytes) for row in data):
+        data = [np.frombuffer(row, np.uint8) if isinstance(row, bytes) else row for row in data]
     try:
         a = np.asarray(data)
     except ValueError:  # rows of different lengths
-        for i, row in enumerate(cast(Sequence[Sized], data)):
+        for i, row in enumerate(cast(Sequence[Any], data)):
+            if not isinstance(row, Sized):
+                raise TypeError(f"{what} {i} is {row!r:.40}, not a row of {width} symbols")
             if len(row) != width:
                 raise ValueError(f"{what} {i} has {len(row)} symbols, a {what} has {width}")
         raise
     if a.dtype.kind not in "iu":
+        if a.ndim in (1, 2) and not isinstance(data, np.ndarray):
+            _name_bad_symbol(data, a.ndim, what)
         raise TypeError(f"{what}s must be integer symbols, got an array of dtype {a.dtype}")
     if a.ndim not in (1, 2):
         raise ValueError(
@@ -224,7 +253,9 @@ class ReedSolomon:
         a word that was not keeps its received message part (words[..., n − k:]).
 
         erasures: a boolean mask shaped like words, or the erased positions (one list per word
-        for a batch).
+        for a batch). Integers are always positions, so an integer array shaped like words that
+        holds only 0 and 1 is refused rather than guessed at: read as positions it would repeat
+        them (or, for n = 2, mean something else than the mask it looks like).
 
         >>> code = ReedSolomon(15, 5)
         >>> word = code.encode([1, 2, 3, 4, 5])
@@ -242,15 +273,20 @@ class ReedSolomon:
 
     def _erasure_mask(self, erasures: Any, count: int, single: bool) -> Bytes:
         n = self._n
+        shape = (n,) if single else (count, n)
         try:
             a = np.asarray(erasures)
         except ValueError:  # ragged position lists
             a = None
         if a is not None and a.dtype == np.bool_:
-            if a.shape != ((n,) if single else (count, n)):
-                want = f"({n},)" if single else f"({count}, {n})"
-                raise ValueError(f"an erasure mask must have shape {want}, got {a.shape}")
+            if a.shape != shape:
+                raise ValueError(f"an erasure mask must have shape {shape}, got {a.shape}")
             return np.ascontiguousarray(a.reshape(count, n), dtype=np.uint8)
+        if (a is not None and a.dtype.kind in "iu" and a.shape == shape and a.size
+                and ((a == 0) | (a == 1)).all()):
+            raise TypeError("erasures of integers are positions; this array of 0 and 1 shaped "
+                            "like the words looks like a mask: pass it as a boolean mask "
+                            "(erasures.astype(bool))")
         lists = [erasures] if single else list(erasures)
         if len(lists) != count:
             raise ValueError(f"expected one list of erased positions per word ({count}), "
