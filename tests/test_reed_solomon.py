@@ -1,9 +1,11 @@
 """rsl.ReedSolomon: the batch decoder object against rsl_engine, reedsolo and brute force."""
 
+import inspect
 import itertools
 import re
 import random
 import os
+import pydoc
 import signal
 import subprocess
 import sys
@@ -253,6 +255,12 @@ def test_bytes_are_read_as_symbols_as_bytearray_is(method):
         assert repr(call(batch)) == want_all
 
 
+def test_decode_does_not_show_an_erasures_parameter():
+    assert "erasures" not in inspect.signature(ReedSolomon.decode).parameters
+    signature = pydoc.plain(pydoc.render_doc(ReedSolomon.decode)).split("Each word's")[0]
+    assert "with_codewords" in signature and "erasures" not in signature
+
+
 # --- input ------------------------------------------------------------------------------------
 
 BAD_WORDS = [
@@ -296,7 +304,7 @@ def test_bad_input_is_refused_before_any_work(words, kwargs, error, message):
 
 def test_decode_refuses_erasures_and_odd_targets():
     code = ReedSolomon(15, 5)
-    with pytest.raises(ValueError, match="decode does not take erasures"):
+    with pytest.raises(TypeError, match="decode does not take erasures"):
         code.decode([0] * 15, erasures=[1])
     with pytest.raises(ValueError, match="t_target must fit in 32 bits, got 4294967296"):
         code.decode([0] * 15, 1 << 32)

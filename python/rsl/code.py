@@ -20,10 +20,11 @@ array([[1, 2, 3, 4, 5]], dtype=uint8)
 
 from __future__ import annotations
 
+import functools
 import operator
 import os
-from collections.abc import Sequence, Sized
-from typing import Any, Literal, NamedTuple, cast, overload
+from collections.abc import Callable, Sequence, Sized
+from typing import Any, Literal, NamedTuple, TypeVar, cast, overload
 
 import numpy as np
 from numpy.typing import ArrayLike, NDArray
@@ -33,14 +34,22 @@ from . import _native
 __all__ = ["Candidates", "ReedSolomon"]
 
 Bytes = NDArray[np.uint8]
+_F = TypeVar("_F", bound=Callable[..., Any])
+Word = np.ndarray[tuple[int], np.dtype[np.uint8]]
+Rows = np.ndarray[tuple[int, int], np.dtype[np.uint8]]
+# What the overloads tell apart statically: a sequence of ints (bytes too) or an array typed
+# 1-D is one word; a sequence of rows or any other array (numpy's NDArray, of unknown shape,
+# included) is a batch. An array whose type does not say 1-D gets the batch's types.
+One = Sequence[int] | np.ndarray[tuple[int], np.dtype[Any]]
+Many = Sequence[Sequence[int]] | np.ndarray[tuple[int, int], np.dtype[Any]]
 
 
 class Candidates(NamedTuple):
     """One word's list decoding: the candidates in wu_decode's order, each with its codeword
     and the sorted positions where that codeword differs from the received word."""
 
-    messages: Bytes
-    codewords: Bytes
+    messages: Rows
+    codewords: Rows
     error_positions: tuple[NDArray[np.intp], ...]
 
 
@@ -115,6 +124,21 @@ def _symbols(data: Any, width: int, what: str) -> tuple[Bytes, bool]:
     return np.ascontiguousarray(rows, dtype=np.uint8), a.ndim == 1
 
 
+def _refuse_erasures(method: _F) -> _F:
+    # The list decoder has no use for erasures. A caller who passes them anyway is told where
+    # they go rather than getting Python's bare unexpected-keyword error, and help(decode)
+    # still shows decode's own signature (functools.wraps leaves it to inspect).
+    @functools.wraps(method)
+    def checked(*args: Any, **kwargs: Any) -> Any:
+        if "erasures" in kwargs:
+            raise TypeError(
+                "decode does not take erasures: the list decoder has no use for them; "
+                "decode_classical(words, erasures=...) corrects errors and erasures")
+        return method(*args, **kwargs)
+
+    return cast(_F, checked)
+
+
 class ReedSolomon:
     """The (n, k) Reed–Solomon code over GF(2^8) in rsl_engine's layout.
 
@@ -170,6 +194,13 @@ class ReedSolomon:
             return f"{head}, no list decoding for this code"
         return f"{head}, list radius {self._list_radius}"
 
+    @overload
+    def encode(self, messages: Many, *, threads: int | None = None) -> Rows: ...
+    @overload
+    def encode(self, messages: One, *, threads: int | None = None) -> Word: ...
+    @overload
+    def encode(self, messages: ArrayLike, *, threads: int | None = None) -> Bytes: ...
+
     def encode(self, messages: ArrayLike, *, threads: int | None = None) -> Bytes:
         """The systematic codewords: (k,) → (n,), (N, k) → (N, n).
 
@@ -182,21 +213,30 @@ class ReedSolomon:
         return out[0] if single else out
 
     @overload
-    def decode(self, words: ArrayLike, t_target: int = -1, *, threads: int | None = None,
-               erasures: Any = None,
-               with_codewords: Literal[False] = False) -> Bytes | list[Bytes]: ...
-
+    def decode(self, words: Many, t_target: int = -1, *, threads: int | None = None,
+               with_codewords: Literal[False] = False) -> list[Rows]: ...
+    @overload
+    def decode(self, words: Many, t_target: int = -1, *, threads: int | None = None,
+               with_codewords: Literal[True]) -> list[Candidates]: ...
+    @overload
+    def decode(self, words: One, t_target: int = -1, *, threads: int | None = None,
+               with_codewords: Literal[False] = False) -> Rows: ...
+    @overload
+    def decode(self, words: One, t_target: int = -1, *, threads: int | None = None,
+               with_codewords: Literal[True]) -> Candidates: ...
     @overload
     def decode(self, words: ArrayLike, t_target: int = -1, *, threads: int | None = None,
-               erasures: Any = None,
-               with_codewords: Literal[True]) -> Candidates | list[Candidates]: ...
+               with_codewords: bool = False
+               ) -> Rows | list[Rows] | Candidates | list[Candidates]: ...
 
+    @_refuse_erasures
     def decode(self, words: ArrayLike, t_target: int = -1, *, threads: int | None = None,
-               erasures: Any = None, with_codewords: bool = False
-               ) -> Bytes | list[Bytes] | Candidates | list[Candidates]:
+               with_codewords: bool = False
+               ) -> Rows | list[Rows] | Candidates | list[Candidates]:
         """Each word's candidate messages (L, k), exactly as rsl_engine.wu_decode(n, k, word,
         t_target) gives them and in its order, but without writing debug.txt. One word gives an
-        array, a batch a list of them; with_codewords=True gives Candidates instead.
+        array, a batch a list of them; with_codewords=True gives Candidates instead. Erasures
+        are refused: only decode_classical has a use for them.
 
         >>> code = ReedSolomon(15, 5)
         >>> word = code.encode([9, 8, 7, 6, 5])
@@ -205,17 +245,13 @@ class ReedSolomon:
         >>> found.messages, found.error_positions
         (array([[9, 8, 7, 6, 5]], dtype=uint8), (array([0, 1, 2, 3, 4, 5]),))
         """
-        if erasures is not None:
-            raise ValueError(
-                "decode does not take erasures: the list decoder has no use for them; "
-                "decode_classical(words, erasures=...) corrects errors and erasures")
         rows, single = _symbols(words, self._n, "word")
         found = _native.decode(self._n, self._k, rows, _t_target(t_target), _threads(threads),
                                with_codewords)
         if not with_codewords:
-            lists = cast(list[Bytes], found)
+            lists = cast(list[Rows], found)
             return lists[0] if single else lists
-        pairs = cast(list[tuple[Bytes, Bytes]], found)
+        pairs = cast(list[tuple[Rows, Rows]], found)
         cands = [Candidates(m, c, tuple(np.flatnonzero(row != w) for row in c))
                  for (m, c), w in zip(pairs, rows, strict=True)]
         return cands[0] if single else cands
@@ -237,17 +273,18 @@ class ReedSolomon:
         return _native.decode_flat(self._n, self._k, rows, _t_target(t_target), _threads(threads))
 
     @overload
-    def decode_classical(self, words: Sequence[int], *, erasures: Any = None,
-                         threads: int | None = None) -> tuple[Bytes, bool]: ...
-
+    def decode_classical(self, words: Many, *, erasures: Any = None, threads: int | None = None
+                         ) -> tuple[Rows, NDArray[np.bool_]]: ...
+    @overload
+    def decode_classical(self, words: One, *, erasures: Any = None, threads: int | None = None
+                         ) -> tuple[Word, bool]: ...
     @overload
     def decode_classical(self, words: ArrayLike, *, erasures: Any = None,
-                         threads: int | None = None
-                         ) -> tuple[Bytes, bool] | tuple[Bytes, NDArray[np.bool_]]: ...
+                         threads: int | None = None) -> tuple[Bytes, bool | NDArray[np.bool_]]:
+        ...
 
     def decode_classical(self, words: ArrayLike, *, erasures: Any = None,
-                         threads: int | None = None
-                         ) -> tuple[Bytes, bool] | tuple[Bytes, NDArray[np.bool_]]:
+                         threads: int | None = None) -> tuple[Bytes, bool | NDArray[np.bool_]]:
         """Bounded-distance decoding of errors and erasures: any e errors and f erasures with
         2e + f ≤ n − k are corrected. Returns the messages and whether each word was decoded;
         a word that was not keeps its received message part (words[..., n − k:]).
