@@ -243,6 +243,55 @@ def test_too_many_errors_or_erasures_are_not_decoded_and_keep_the_received_messa
     assert not decoded.any()
 
 
+@pytest.mark.parametrize("n, k", [(15, 7), (31, 15), (63, 31), (255, 223)])
+def test_with_errors_gives_reedsolos_errata_and_the_error_count(n, k):
+    """reedsolo lists every erasure it was given among its errata; ours are the places the
+    correction changed, so an erased symbol that was already right is not among them."""
+    code, codec = ReedSolomon(n, k), peer(n, k)
+    rng = np.random.default_rng(n + k)
+    count = 120
+    f = rng.integers(0, n - k + 1, count)
+    e = rng.integers(0, (n - k - f) // 2 + 1)
+    messages, words = noisy_batch(code, count, e, seed=k)
+    erased = []
+    for m, w, fi in zip(code.encode(messages), words, f):  # some errors, some right symbols
+        changed = np.flatnonzero(m != w)
+        pos = rng.permutation(np.setdiff1d(np.arange(n), changed))[: fi - fi // 2]
+        erased.append(sorted(pos.tolist() + changed[: fi // 2].tolist()))
+    found = code.decode_classical(words, erasures=erased, with_errors=True)
+    assert found.decoded.all()
+    np.testing.assert_array_equal(found.messages, messages)
+    kept = [set(er) - set(p.tolist()) for er, p in zip(erased, found.errata_positions)]
+    assert any(kept) and any(set(er) - k for er, k in zip(erased, kept))  # both kinds of erasure
+    for i, (w, er) in enumerate(zip(words, erased)):
+        _, _, theirs = codec.decode(bytearray(w[::-1].tobytes()), erase_pos=[n - 1 - p for p in er])
+        theirs = {n - 1 - p for p in theirs}
+        ours = found.errata_positions[i]
+        fixed = code.encode(found.messages[i])
+        assert ours.tolist() == sorted(p for p in theirs if fixed[p] != w[p])
+        assert theirs == set(ours.tolist()) | set(er)
+        assert found.error_count[i] == len(theirs - set(er))
+        one = code.decode_classical(w, erasures=er, with_errors=True)
+        assert one.decoded is True and one.error_count == found.error_count[i]
+        assert one.messages.tolist() == messages[i].tolist()
+        assert one.errata_positions.tolist() == ours.tolist()
+
+
+def test_with_errors_marks_words_not_decoded_with_no_positions_and_a_count_of_minus_one():
+    code = ReedSolomon(31, 11)
+    errors = np.arange(40) % 14  # 11 to 13 errors are past the classical radius
+    _, words = noisy_batch(code, 40, errors, seed=6)
+    plain = code.decode_classical(words)
+    found = code.decode_classical(words, with_errors=True)
+    np.testing.assert_array_equal(found.messages, plain[0])
+    np.testing.assert_array_equal(found.decoded, plain[1])
+    assert found.decoded.tolist() == (errors <= 10).tolist()
+    assert found.error_count.tolist() == np.where(errors <= 10, errors, -1).tolist()
+    assert [len(p) for p in found.errata_positions] == np.where(errors <= 10, errors, 0).tolist()
+    one = code.decode_classical(words[12], with_errors=True)
+    assert (one.decoded, one.errata_positions.tolist(), one.error_count) == (False, [], -1)
+
+
 @pytest.mark.parametrize("method", ["encode", "decode", "decode_classical", "decode_flat"])
 def test_bytes_are_read_as_symbols_as_bytearray_is(method):
     code = ReedSolomon(15, 5)

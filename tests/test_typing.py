@@ -49,6 +49,10 @@ REVEALED = [
     ("code.decode_classical(word)[1]", "bool"),
     ("code.decode_classical([0] * 31)[0]", "ndarray[tuple[int], numpy.dtype[numpy.unsigned"),
     ("code.decode_classical(batch)[1]", "ndarray[tuple[Any, ...], numpy.dtype[numpy.bool"),
+    ("code.decode_classical(word, with_errors=True).error_count", "int"),
+    ("code.decode_classical(batch, with_errors=True).error_count", "numpy.dtype[numpy.signed"),
+    ("code.decode_classical(batch, with_errors=True).errata_positions",
+     "tuple[numpy.ndarray["),
 ]
 
 SETUP = """\

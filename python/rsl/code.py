@@ -31,7 +31,7 @@ from numpy.typing import ArrayLike, NDArray
 
 from . import _native
 
-__all__ = ["Candidates", "ReedSolomon"]
+__all__ = ["Candidates", "Correction", "Corrections", "ReedSolomon"]
 
 Bytes = NDArray[np.uint8]
 _F = TypeVar("_F", bound=Callable[..., Any])
@@ -51,6 +51,27 @@ class Candidates(NamedTuple):
     messages: Rows
     codewords: Rows
     error_positions: tuple[NDArray[np.intp], ...]
+
+
+class Correction(NamedTuple):
+    """decode_classical(word, with_errors=True): the message, whether the word was decoded, the
+    sorted positions where the corrected codeword differs from the received word (erased ones
+    included) and how many of them lie outside the erasures. A word that was not decoded has
+    no positions and an error count of -1, so that it is never taken for an error-free one."""
+
+    messages: Word
+    decoded: bool
+    errata_positions: NDArray[np.intp]
+    error_count: int
+
+
+class Corrections(NamedTuple):
+    """decode_classical(words, with_errors=True): the fields of Correction, one per word."""
+
+    messages: Rows
+    decoded: NDArray[np.bool_]
+    errata_positions: tuple[NDArray[np.intp], ...]
+    error_count: NDArray[np.intp]
 
 
 # The native batch functions count threads in an unsigned 32-bit integer.
@@ -273,21 +294,32 @@ class ReedSolomon:
         return _native.decode_flat(self._n, self._k, rows, _t_target(t_target), _threads(threads))
 
     @overload
-    def decode_classical(self, words: Many, *, erasures: Any = None, threads: int | None = None
+    def decode_classical(self, words: Many, *, erasures: Any = None, threads: int | None = None,
+                         with_errors: Literal[False] = False
                          ) -> tuple[Rows, NDArray[np.bool_]]: ...
     @overload
-    def decode_classical(self, words: One, *, erasures: Any = None, threads: int | None = None
-                         ) -> tuple[Word, bool]: ...
+    def decode_classical(self, words: Many, *, erasures: Any = None, threads: int | None = None,
+                         with_errors: Literal[True]) -> Corrections: ...
+    @overload
+    def decode_classical(self, words: One, *, erasures: Any = None, threads: int | None = None,
+                         with_errors: Literal[False] = False) -> tuple[Word, bool]: ...
+    @overload
+    def decode_classical(self, words: One, *, erasures: Any = None, threads: int | None = None,
+                         with_errors: Literal[True]) -> Correction: ...
     @overload
     def decode_classical(self, words: ArrayLike, *, erasures: Any = None,
-                         threads: int | None = None) -> tuple[Bytes, bool | NDArray[np.bool_]]:
+                         threads: int | None = None, with_errors: bool = False
+                         ) -> tuple[Bytes, bool | NDArray[np.bool_]] | Correction | Corrections:
         ...
 
     def decode_classical(self, words: ArrayLike, *, erasures: Any = None,
-                         threads: int | None = None) -> tuple[Bytes, bool | NDArray[np.bool_]]:
+                         threads: int | None = None, with_errors: bool = False
+                         ) -> tuple[Bytes, bool | NDArray[np.bool_]] | Correction | Corrections:
         """Bounded-distance decoding of errors and erasures: any e errors and f erasures with
         2e + f ≤ n − k are corrected. Returns the messages and whether each word was decoded;
         a word that was not keeps its received message part (words[..., n − k:]).
+        with_errors=True gives a Correction (Corrections for a batch) that adds where the word
+        was corrected and how many errors it had.
 
         erasures: a boolean mask shaped like words, or the erased positions (one list per word
         for a batch). Integers are always positions, so an integer array shaped like words that
@@ -299,11 +331,27 @@ class ReedSolomon:
         >>> word[[2, 7, 9, 11, 12, 13, 14]] = 0  # 7 wrong symbols, 4 of them known
         >>> code.decode_classical(word, erasures=[11, 12, 13, 14])
         (array([1, 2, 3, 4, 5], dtype=uint8), True)
+        >>> code.decode_classical(word, erasures=[11, 12, 13, 14], with_errors=True)
+        Correction(messages=array([1, 2, 3, 4, 5], dtype=uint8), decoded=True, \
+errata_positions=array([ 2,  7,  9, 11, 12, 13, 14]), error_count=3)
         """
         rows, single = _symbols(words, self._n, "word")
         mask = None if erasures is None else self._erasure_mask(erasures, len(rows), single)
-        messages, decoded = _native.decode_classical(self._n, self._k, rows, mask,
-                                                     _threads(threads))
+        count = _threads(threads)
+        messages, decoded = _native.decode_classical(self._n, self._k, rows, mask, count)
+        if with_errors:
+            # Re-encoding the decoded messages gives the corrected codewords at a fraction of
+            # what the list decoder's with_codewords costs.
+            changed = _native.encode(self._n, self._k, messages, count) != rows
+            changed[~decoded] = False
+            errors = np.count_nonzero(changed if mask is None else changed & (mask == 0), axis=1)
+            errors[~decoded] = -1
+            ends = np.cumsum(np.count_nonzero(changed, axis=1)).tolist()
+            cols = np.nonzero(changed)[1]  # slices of one array: half the cost of one per word
+            positions = tuple(cols[a:b] for a, b in zip([0, *ends], ends))
+            if single:
+                return Correction(messages[0], bool(decoded[0]), positions[0], int(errors[0]))
+            return Corrections(messages, decoded, positions, errors)
         if single:
             return messages[0], bool(decoded[0])
         return messages, decoded
