@@ -23,13 +23,14 @@ from __future__ import annotations
 import functools
 import operator
 import os
-from collections.abc import Callable, Sequence, Sized
+from collections.abc import Callable, Sequence
 from typing import Any, Literal, NamedTuple, TypeVar, cast, overload
 
 import numpy as np
 from numpy.typing import ArrayLike, NDArray
 
 from . import _native
+from ._input import erasure_mask, symbol_rows
 
 __all__ = ["Candidates", "Correction", "Corrections", "ReedSolomon"]
 
@@ -94,55 +95,6 @@ def _t_target(t_target: int) -> int:
     if not -2**31 <= t < 2**31:
         raise ValueError(f"t_target must fit in 32 bits, got {t}")
     return t
-
-
-def _name_bad_symbol(data: Any, ndim: int, what: str) -> None:
-    """Raise for the first entry of a list that is no symbol 0..255: numpy made the whole list
-    floats, strings or Python objects because of it, and its dtype alone would not say where."""
-    for i, row in enumerate([data] if ndim == 1 else data):
-        for p, s in enumerate(row):
-            try:
-                v = operator.index(s)
-            except TypeError:
-                raise TypeError(
-                    f"{what} {i}, position {p}: symbol {s!r:.40} is not an integer") from None
-            if not 0 <= v <= 255:
-                raise ValueError(f"{what} {i}, position {p}: symbol {v} is not in 0..255")
-
-
-def _symbols(data: Any, width: int, what: str) -> tuple[Bytes, bool]:
-    """data as a C-contiguous (N, width) uint8 array (a fresh one unless it already is one),
-    and whether it was a single row."""
-    # numpy reads bytes as one string (dtype S), not as the symbols bytearray gives.
-    if isinstance(data, bytes):
-        data = np.frombuffer(data, dtype=np.uint8)
-    elif isinstance(data, list | tuple) and any(isinstance(row, bytes) for row in data):
-        data = [np.frombuffer(row, np.uint8) if isinstance(row, bytes) else row for row in data]
-    try:
-        a = np.asarray(data)
-    except ValueError:  # rows of different lengths
-        for i, row in enumerate(cast(Sequence[Any], data)):
-            if not isinstance(row, Sized):
-                raise TypeError(f"{what} {i} is {row!r:.40}, not a row of {width} symbols")
-            if len(row) != width:
-                raise ValueError(f"{what} {i} has {len(row)} symbols, a {what} has {width}")
-        raise
-    if a.dtype.kind not in "iu":
-        if a.ndim in (1, 2) and not isinstance(data, np.ndarray):
-            _name_bad_symbol(data, a.ndim, what)
-        raise TypeError(f"{what}s must be integer symbols, got an array of dtype {a.dtype}")
-    if a.ndim not in (1, 2):
-        raise ValueError(
-            f"expected one {what} ({width},) or a batch ({width} columns), got shape {a.shape}")
-    if a.shape[-1] != width:
-        raise ValueError(f"a {what} has {width} symbols, got {a.shape[-1]}")
-    rows = a.reshape(-1, width)
-    if a.dtype != np.uint8:
-        bad = (rows < 0) | (rows > 255)
-        if bad.any():
-            i, p = np.argwhere(bad)[0]
-            raise ValueError(f"{what} {i}, position {p}: symbol {rows[i, p]} is not in 0..255")
-    return np.ascontiguousarray(rows, dtype=np.uint8), a.ndim == 1
 
 
 def _refuse_erasures(method: _F) -> _F:
@@ -229,7 +181,7 @@ class ReedSolomon:
         array([[161,  29, 145,  45,   1,   2,   3],
                [229, 191,   7,  92,   0,   0,   1]], dtype=uint8)
         """
-        rows, single = _symbols(messages, self._k, "message")
+        rows, single = symbol_rows(messages, self._k, "message")
         out: Bytes = _native.encode(self._n, self._k, rows, _threads(threads))
         return out[0] if single else out
 
@@ -266,7 +218,7 @@ class ReedSolomon:
         >>> found.messages, found.error_positions
         (array([[9, 8, 7, 6, 5]], dtype=uint8), (array([0, 1, 2, 3, 4, 5]),))
         """
-        rows, single = _symbols(words, self._n, "word")
+        rows, single = symbol_rows(words, self._n, "word")
         found = _native.decode(self._n, self._k, rows, _t_target(t_target), _threads(threads),
                                with_codewords)
         if not with_codewords:
@@ -290,7 +242,7 @@ class ReedSolomon:
         (array([1, 1]), array([[9, 8, 7, 6, 5],
                [1, 2, 3, 4, 5]], dtype=uint8))
         """
-        rows, _ = _symbols(words, self._n, "word")
+        rows, _ = symbol_rows(words, self._n, "word")
         return _native.decode_flat(self._n, self._k, rows, _t_target(t_target), _threads(threads))
 
     @overload
@@ -335,8 +287,8 @@ class ReedSolomon:
         Correction(messages=array([1, 2, 3, 4, 5], dtype=uint8), decoded=True, \
 errata_positions=array([ 2,  7,  9, 11, 12, 13, 14]), error_count=3)
         """
-        rows, single = _symbols(words, self._n, "word")
-        mask = None if erasures is None else self._erasure_mask(erasures, len(rows), single)
+        rows, single = symbol_rows(words, self._n, "word")
+        mask = None if erasures is None else erasure_mask(erasures, self._n, len(rows), single)
         count = _threads(threads)
         messages, decoded = _native.decode_classical(self._n, self._k, rows, mask, count)
         if with_errors:
@@ -355,41 +307,3 @@ errata_positions=array([ 2,  7,  9, 11, 12, 13, 14]), error_count=3)
         if single:
             return messages[0], bool(decoded[0])
         return messages, decoded
-
-    def _erasure_mask(self, erasures: Any, count: int, single: bool) -> Bytes:
-        n = self._n
-        shape = (n,) if single else (count, n)
-        try:
-            a = np.asarray(erasures)
-        except ValueError:  # ragged position lists
-            a = None
-        if a is not None and a.dtype == np.bool_:
-            if a.shape != shape:
-                raise ValueError(f"an erasure mask must have shape {shape}, got {a.shape}")
-            return np.ascontiguousarray(a.reshape(count, n), dtype=np.uint8)
-        if (a is not None and a.dtype.kind in "iu" and a.shape == shape and a.size
-                and ((a == 0) | (a == 1)).all()):
-            raise TypeError("erasures of integers are positions; this array of 0 and 1 shaped "
-                            "like the words looks like a mask: pass it as a boolean mask "
-                            "(erasures.astype(bool))")
-        lists = [erasures] if single else list(erasures)
-        if len(lists) != count:
-            raise ValueError(f"expected one list of erased positions per word ({count}), "
-                             f"got {len(lists)}")
-        mask = np.zeros((count, n), dtype=np.uint8)
-        for i, positions in enumerate(lists):
-            p = np.asarray(positions)
-            if p.size == 0:
-                continue
-            if p.dtype.kind not in "iu" or p.ndim != 1:
-                raise TypeError(f"word {i}: erasures must be a boolean mask or a list of "
-                                f"integer positions, got {positions!r:.60}")
-            bad = (p < 0) | (p >= n)
-            if bad.any():
-                raise ValueError(f"word {i}: erasure position {p[bad][0]} is not in 0..{n - 1}")
-            values, counts = np.unique(p, return_counts=True)
-            if (counts > 1).any():
-                raise ValueError(f"word {i}: erasure position {values[counts > 1][0]} "
-                                 "is given more than once")
-            mask[i, p] = 1
-        return mask
