@@ -5,7 +5,10 @@
 - classical: (255, 223) with 16 errors, 10 000 words as one numpy array, decode_classical on
   one and on two threads (per word, and the two-thread speed-up);
 - list path: (71, 30) with 25 errors, a batch, decode on one and two threads, beside
-  rsl_engine.wu_decode called word by word from Python on the same words.
+  rsl_engine.wu_decode called word by word from Python on the same words;
+- where the errors were: decode_classical(with_errors=True) beside plain decode_classical and
+  beside decode(with_codewords=True), the list decoder's way to the same positions, on
+  (255, 223) with 12 errors and (31, 11) with 8, on one thread.
 
 The per-word comparison with libfec's decode_rs_char, called natively, is in
 bench_decode_peers (classical/libfec/255_223 against classical_batch/255_223/1).
@@ -84,6 +87,18 @@ def main():
           f"{two / n * 1e3:.2f} ms/word on 2, wu_decode from Python {engine / n * 1e3:.2f} ms/word;"
           f" 2 threads / 1 thread: {one / two:.2f}x, wu_decode / 1 thread: {engine / one:.2f}x"
           f" (processor time: {engine_cpu / one_cpu:.2f}x)")
+
+    for n, k, errors in ((255, 223, 12), (31, 11, 8)):
+        code = ReedSolomon(n, k)
+        words = noisy(code, 10_000, errors, seed=3)
+        plain = best_of(5, lambda: code.decode_classical(words, threads=1))
+        located = best_of(5, lambda: code.decode_classical(words, threads=1, with_errors=True))
+        listed = best_of(5, lambda: code.decode(words, threads=1, with_codewords=True))
+        print(f"error positions ({n}, {k}), {errors} errors, 10 000 words, 1 thread: "
+              f"decode_classical {plain / len(words) * 1e6:.2f} us/word, with_errors "
+              f"{located / len(words) * 1e6:.2f} us/word ({located / plain:.2f}x plain), "
+              f"decode(with_codewords=True) {listed / len(words) * 1e6:.2f} us/word "
+              f"({listed / located:.2f}x with_errors)")
 
 
 if __name__ == "__main__":

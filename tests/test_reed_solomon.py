@@ -1,9 +1,11 @@
 """rsl.ReedSolomon: the batch decoder object against rsl_engine, reedsolo and brute force."""
 
+import inspect
 import itertools
 import re
 import random
 import os
+import pydoc
 import signal
 import subprocess
 import sys
@@ -241,6 +243,73 @@ def test_too_many_errors_or_erasures_are_not_decoded_and_keep_the_received_messa
     assert not decoded.any()
 
 
+@pytest.mark.parametrize("n, k", [(15, 7), (31, 15), (63, 31), (255, 223)])
+def test_with_errors_gives_reedsolos_errata_and_the_error_count(n, k):
+    """reedsolo lists every erasure it was given among its errata; ours are the places the
+    correction changed, so an erased symbol that was already right is not among them."""
+    code, codec = ReedSolomon(n, k), peer(n, k)
+    rng = np.random.default_rng(n + k)
+    count = 120
+    f = rng.integers(0, n - k + 1, count)
+    e = rng.integers(0, (n - k - f) // 2 + 1)
+    messages, words = noisy_batch(code, count, e, seed=k)
+    erased = []
+    for m, w, fi in zip(code.encode(messages), words, f):  # some errors, some right symbols
+        changed = np.flatnonzero(m != w)
+        pos = rng.permutation(np.setdiff1d(np.arange(n), changed))[: fi - fi // 2]
+        erased.append(sorted(pos.tolist() + changed[: fi // 2].tolist()))
+    found = code.decode_classical(words, erasures=erased, with_errors=True)
+    assert found.decoded.all()
+    np.testing.assert_array_equal(found.messages, messages)
+    kept = [set(er) - set(p.tolist()) for er, p in zip(erased, found.errata_positions)]
+    assert any(kept) and any(set(er) - k for er, k in zip(erased, kept))  # both kinds of erasure
+    for i, (w, er) in enumerate(zip(words, erased)):
+        _, _, theirs = codec.decode(bytearray(w[::-1].tobytes()), erase_pos=[n - 1 - p for p in er])
+        theirs = {n - 1 - p for p in theirs}
+        ours = found.errata_positions[i]
+        fixed = code.encode(found.messages[i])
+        assert ours.tolist() == sorted(p for p in theirs if fixed[p] != w[p])
+        assert theirs == set(ours.tolist()) | set(er)
+        assert found.error_count[i] == len(theirs - set(er))
+        one = code.decode_classical(w, erasures=er, with_errors=True)
+        assert one.decoded is True and one.error_count == found.error_count[i]
+        assert one.messages.tolist() == messages[i].tolist()
+        assert one.errata_positions.tolist() == ours.tolist()
+
+
+def test_with_errors_marks_words_not_decoded_with_no_positions_and_a_count_of_minus_one():
+    code = ReedSolomon(31, 11)
+    errors = np.arange(40) % 14  # 11 to 13 errors are past the classical radius
+    _, words = noisy_batch(code, 40, errors, seed=6)
+    plain = code.decode_classical(words)
+    found = code.decode_classical(words, with_errors=True)
+    np.testing.assert_array_equal(found.messages, plain[0])
+    np.testing.assert_array_equal(found.decoded, plain[1])
+    assert found.decoded.tolist() == (errors <= 10).tolist()
+    assert found.error_count.tolist() == np.where(errors <= 10, errors, -1).tolist()
+    assert [len(p) for p in found.errata_positions] == np.where(errors <= 10, errors, 0).tolist()
+    one = code.decode_classical(words[12], with_errors=True)
+    assert (one.decoded, one.errata_positions.tolist(), one.error_count) == (False, [], -1)
+
+
+@pytest.mark.parametrize("method", ["encode", "decode", "decode_classical", "decode_flat"])
+def test_bytes_are_read_as_symbols_as_bytearray_is(method):
+    code = ReedSolomon(15, 5)
+    _, words = noisy_batch(code, 4, [0, 5, 6, 9], seed=7)
+    rows = words[:, code.n - code.k:] if method == "encode" else words
+    call = getattr(code, method)
+    want_one, want_all = repr(call(bytearray(rows[1].tobytes()))), repr(call(rows))
+    assert repr(call(rows[1].tobytes())) == want_one
+    for batch in ([r.tobytes() for r in rows], tuple(r.tobytes() for r in rows)):
+        assert repr(call(batch)) == want_all
+
+
+def test_decode_does_not_show_an_erasures_parameter():
+    assert "erasures" not in inspect.signature(ReedSolomon.decode).parameters
+    signature = pydoc.plain(pydoc.render_doc(ReedSolomon.decode)).split("Each word's")[0]
+    assert "with_codewords" in signature and "erasures" not in signature
+
+
 # --- input ------------------------------------------------------------------------------------
 
 BAD_WORDS = [
@@ -260,6 +329,19 @@ BAD_WORDS = [
     ([[0] * 15] * 2, {"erasures": [[1]]}, ValueError, r"one list of erased positions per word \(2\), got 1"),
     ([[0] * 15] * 2, {"erasures": [[1], [2.5]]}, TypeError, "word 1: erasures must be a boolean mask"),
     ([0] * 15, {"threads": 0}, ValueError, "threads must be at least 1, got 0"),
+    ([0] * 15, {"threads": 2**32}, ValueError, r"threads must be in 1\.\.4294967295, got 4294967296"),
+    ([0] * 14 + [2**64], {}, ValueError,
+     r"word 0, position 14: symbol 18446744073709551616 is not in 0\.\.255"),
+    ([[0] * 15, [0] * 3 + [-2**70] + [0] * 11], {}, ValueError, "word 1, position 3: symbol -1180591"),
+    ([[0] * 15, [0] * 3 + [1.5] + [0] * 11], {}, TypeError, "word 1, position 3: symbol 1.5 is not an integer"),
+    ([0] * 7 + [2.0] + [0] * 7, {}, TypeError, "word 0, position 7: symbol 2.0 is not an integer"),
+    ([0] * 14 + ["7"], {}, TypeError, "word 0, position 14: symbol '7' is not an integer"),
+    ([[0] * 15, [0] * 14 + [None]], {}, TypeError, "word 1, position 14: symbol None is not an integer"),
+    ([[0] * 15, b"\0" * 15, [0] * 2], {}, ValueError, "word 2 has 2 symbols, a word has 15"),
+    ([[0] * 15, 7], {}, TypeError, "word 1 is 7, not a row of 15 symbols"),
+    ([0] * 15, {"erasures": np.arange(15) % 2}, TypeError, r"looks like a mask: .*astype\(bool\)"),
+    ([[0] * 15] * 3, {"erasures": np.eye(3, 15, dtype=np.uint8)}, TypeError, "looks like a mask"),
+    ([[0] * 15] * 2, {"erasures": [[0] * 15, [1] * 15]}, TypeError, "looks like a mask"),
 ]
 
 
@@ -271,7 +353,7 @@ def test_bad_input_is_refused_before_any_work(words, kwargs, error, message):
 
 def test_decode_refuses_erasures_and_odd_targets():
     code = ReedSolomon(15, 5)
-    with pytest.raises(ValueError, match="decode does not take erasures"):
+    with pytest.raises(TypeError, match="decode does not take erasures"):
         code.decode([0] * 15, erasures=[1])
     with pytest.raises(ValueError, match="t_target must fit in 32 bits, got 4294967296"):
         code.decode([0] * 15, 1 << 32)

@@ -21,7 +21,7 @@ wu_decode's debug.txt goes), `sim` (the simulator: success tables, error-rate cu
 """
 
 from .channels import add_errors, noisy_word
-from .code import Candidates, ReedSolomon
+from .code import Candidates, Correction, Corrections, ReedSolomon
 from .params import classical_radius, list_radius
 from .sim.table import Row, simulate
 from .trace import trace_dir
@@ -29,6 +29,8 @@ from .words import encode
 
 __all__ = [
     "Candidates",
+    "Correction",
+    "Corrections",
     "ReedSolomon",
     "Row",
     "add_errors",

@@ -20,55 +20,75 @@ array([[1, 2, 3, 4, 5]], dtype=uint8)
 
 from __future__ import annotations
 
-from collections.abc import Sequence, Sized
-from typing import Any, Literal, NamedTuple, cast, overload
+import functools
+from collections.abc import Callable, Sequence
+from typing import Any, Literal, NamedTuple, TypeVar, cast, overload
 
 import numpy as np
 from numpy.typing import ArrayLike, NDArray
 
 from . import _native
-from .params import check_code
+from ._input import erasure_mask, symbol_rows
+from .params import check_code, classical_radius
 from .params import check_t_target as _t_target
 from .params import check_threads as _threads
 
-__all__ = ["Candidates", "ReedSolomon"]
+__all__ = ["Candidates", "Correction", "Corrections", "ReedSolomon"]
 
 Bytes = NDArray[np.uint8]
+_F = TypeVar("_F", bound=Callable[..., Any])
+Word = np.ndarray[tuple[int], np.dtype[np.uint8]]
+Rows = np.ndarray[tuple[int, int], np.dtype[np.uint8]]
+# What the overloads tell apart statically: a sequence of ints (bytes too) or an array typed
+# 1-D is one word; a sequence of rows or any other array (numpy's NDArray, of unknown shape,
+# included) is a batch. An array whose type does not say 1-D gets the batch's types.
+One = Sequence[int] | np.ndarray[tuple[int], np.dtype[Any]]
+Many = Sequence[Sequence[int]] | np.ndarray[tuple[int, int], np.dtype[Any]]
 
 
 class Candidates(NamedTuple):
     """One word's list decoding: the candidates in wu_decode's order, each with its codeword
     and the sorted positions where that codeword differs from the received word."""
 
-    messages: Bytes
-    codewords: Bytes
+    messages: Rows
+    codewords: Rows
     error_positions: tuple[NDArray[np.intp], ...]
 
 
-def _symbols(data: ArrayLike, width: int, what: str) -> tuple[Bytes, bool]:
-    """data as a C-contiguous (N, width) uint8 array (a fresh one unless it already is one),
-    and whether it was a single row."""
-    try:
-        a = np.asarray(data)
-    except ValueError:  # rows of different lengths
-        for i, row in enumerate(cast(Sequence[Sized], data)):
-            if len(row) != width:
-                raise ValueError(f"{what} {i} has {len(row)} symbols, a {what} has {width}")
-        raise
-    if a.dtype.kind not in "iu":
-        raise TypeError(f"{what}s must be integer symbols, got an array of dtype {a.dtype}")
-    if a.ndim not in (1, 2):
-        raise ValueError(
-            f"expected one {what} ({width},) or a batch ({width} columns), got shape {a.shape}")
-    if a.shape[-1] != width:
-        raise ValueError(f"a {what} has {width} symbols, got {a.shape[-1]}")
-    rows = a.reshape(-1, width)
-    if a.dtype != np.uint8:
-        bad = (rows < 0) | (rows > 255)
-        if bad.any():
-            i, p = np.argwhere(bad)[0]
-            raise ValueError(f"{what} {i}, position {p}: symbol {rows[i, p]} is not in 0..255")
-    return np.ascontiguousarray(rows, dtype=np.uint8), a.ndim == 1
+class Correction(NamedTuple):
+    """decode_classical(word, with_errors=True): the message, whether the word was decoded, the
+    sorted positions where the corrected codeword differs from the received word (erased ones
+    included) and how many of them lie outside the erasures. A word that was not decoded has
+    no positions and an error count of -1, so that it is never taken for an error-free one."""
+
+    messages: Word
+    decoded: bool
+    errata_positions: NDArray[np.intp]
+    error_count: int
+
+
+class Corrections(NamedTuple):
+    """decode_classical(words, with_errors=True): the fields of Correction, one per word."""
+
+    messages: Rows
+    decoded: NDArray[np.bool_]
+    errata_positions: tuple[NDArray[np.intp], ...]
+    error_count: NDArray[np.intp]
+
+
+def _refuse_erasures(method: _F) -> _F:
+    # The list decoder has no use for erasures. A caller who passes them anyway is told where
+    # they go rather than getting Python's bare unexpected-keyword error, and help(decode)
+    # still shows decode's own signature (functools.wraps leaves it to inspect).
+    @functools.wraps(method)
+    def checked(*args: Any, **kwargs: Any) -> Any:
+        if "erasures" in kwargs:
+            raise TypeError(
+                "decode does not take erasures: the list decoder has no use for them; "
+                "decode_classical(words, erasures=...) corrects errors and erasures")
+        return method(*args, **kwargs)
+
+    return cast(_F, checked)
 
 
 class ReedSolomon:
@@ -103,7 +123,7 @@ class ReedSolomon:
     @property
     def classical_radius(self) -> int:
         """⌊(n − k)/2⌋: the errors decode_classical always corrects (without erasures)."""
-        return (self._n - self._k) // 2
+        return classical_radius(self._n, self._k)
 
     @property
     def list_radius(self) -> int:
@@ -122,6 +142,13 @@ class ReedSolomon:
             return f"{head}, no list decoding for this code"
         return f"{head}, list radius {self._list_radius}"
 
+    @overload
+    def encode(self, messages: Many, *, threads: int | None = None) -> Rows: ...
+    @overload
+    def encode(self, messages: One, *, threads: int | None = None) -> Word: ...
+    @overload
+    def encode(self, messages: ArrayLike, *, threads: int | None = None) -> Bytes: ...
+
     def encode(self, messages: ArrayLike, *, threads: int | None = None) -> Bytes:
         """The systematic codewords: (k,) → (n,), (N, k) → (N, n).
 
@@ -129,26 +156,35 @@ class ReedSolomon:
         array([[161,  29, 145,  45,   1,   2,   3],
                [229, 191,   7,  92,   0,   0,   1]], dtype=uint8)
         """
-        rows, single = _symbols(messages, self._k, "message")
+        rows, single = symbol_rows(messages, self._k, "message")
         out: Bytes = _native.encode(self._n, self._k, rows, _threads(threads))
         return out[0] if single else out
 
     @overload
-    def decode(self, words: ArrayLike, t_target: int = -1, *, threads: int | None = None,
-               erasures: Any = None,
-               with_codewords: Literal[False] = False) -> Bytes | list[Bytes]: ...
-
+    def decode(self, words: Many, t_target: int = -1, *, threads: int | None = None,
+               with_codewords: Literal[False] = False) -> list[Rows]: ...
+    @overload
+    def decode(self, words: Many, t_target: int = -1, *, threads: int | None = None,
+               with_codewords: Literal[True]) -> list[Candidates]: ...
+    @overload
+    def decode(self, words: One, t_target: int = -1, *, threads: int | None = None,
+               with_codewords: Literal[False] = False) -> Rows: ...
+    @overload
+    def decode(self, words: One, t_target: int = -1, *, threads: int | None = None,
+               with_codewords: Literal[True]) -> Candidates: ...
     @overload
     def decode(self, words: ArrayLike, t_target: int = -1, *, threads: int | None = None,
-               erasures: Any = None,
-               with_codewords: Literal[True]) -> Candidates | list[Candidates]: ...
+               with_codewords: bool = False
+               ) -> Rows | list[Rows] | Candidates | list[Candidates]: ...
 
+    @_refuse_erasures
     def decode(self, words: ArrayLike, t_target: int = -1, *, threads: int | None = None,
-               erasures: Any = None, with_codewords: bool = False
-               ) -> Bytes | list[Bytes] | Candidates | list[Candidates]:
+               with_codewords: bool = False
+               ) -> Rows | list[Rows] | Candidates | list[Candidates]:
         """Each word's candidate messages (L, k), exactly as rsl_engine.wu_decode(n, k, word,
         t_target) gives them and in its order, but without writing debug.txt. One word gives an
-        array, a batch a list of them; with_codewords=True gives Candidates instead.
+        array, a batch a list of them; with_codewords=True gives Candidates instead. Erasures
+        are refused: only decode_classical has a use for them.
 
         >>> code = ReedSolomon(15, 5)
         >>> word = code.encode([9, 8, 7, 6, 5])
@@ -157,17 +193,13 @@ class ReedSolomon:
         >>> found.messages, found.error_positions
         (array([[9, 8, 7, 6, 5]], dtype=uint8), (array([0, 1, 2, 3, 4, 5]),))
         """
-        if erasures is not None:
-            raise ValueError(
-                "decode does not take erasures: the list decoder has no use for them; "
-                "decode_classical(words, erasures=...) corrects errors and erasures")
-        rows, single = _symbols(words, self._n, "word")
+        rows, single = symbol_rows(words, self._n, "word")
         found = _native.decode(self._n, self._k, rows, _t_target(t_target), _threads(threads),
                                with_codewords)
         if not with_codewords:
-            lists = cast(list[Bytes], found)
+            lists = cast(list[Rows], found)
             return lists[0] if single else lists
-        pairs = cast(list[tuple[Bytes, Bytes]], found)
+        pairs = cast(list[tuple[Rows, Rows]], found)
         cands = [Candidates(m, c, tuple(np.flatnonzero(row != w) for row in c))
                  for (m, c), w in zip(pairs, rows, strict=True)]
         return cands[0] if single else cands
@@ -185,71 +217,68 @@ class ReedSolomon:
         (array([1, 1]), array([[9, 8, 7, 6, 5],
                [1, 2, 3, 4, 5]], dtype=uint8))
         """
-        rows, _ = _symbols(words, self._n, "word")
+        rows, _ = symbol_rows(words, self._n, "word")
         return _native.decode_flat(self._n, self._k, rows, _t_target(t_target), _threads(threads))
 
     @overload
-    def decode_classical(self, words: Sequence[int], *, erasures: Any = None,
-                         threads: int | None = None) -> tuple[Bytes, bool]: ...
-
+    def decode_classical(self, words: Many, *, erasures: Any = None, threads: int | None = None,
+                         with_errors: Literal[False] = False
+                         ) -> tuple[Rows, NDArray[np.bool_]]: ...
+    @overload
+    def decode_classical(self, words: Many, *, erasures: Any = None, threads: int | None = None,
+                         with_errors: Literal[True]) -> Corrections: ...
+    @overload
+    def decode_classical(self, words: One, *, erasures: Any = None, threads: int | None = None,
+                         with_errors: Literal[False] = False) -> tuple[Word, bool]: ...
+    @overload
+    def decode_classical(self, words: One, *, erasures: Any = None, threads: int | None = None,
+                         with_errors: Literal[True]) -> Correction: ...
     @overload
     def decode_classical(self, words: ArrayLike, *, erasures: Any = None,
-                         threads: int | None = None
-                         ) -> tuple[Bytes, bool] | tuple[Bytes, NDArray[np.bool_]]: ...
+                         threads: int | None = None, with_errors: bool = False
+                         ) -> tuple[Bytes, bool | NDArray[np.bool_]] | Correction | Corrections:
+        ...
 
     def decode_classical(self, words: ArrayLike, *, erasures: Any = None,
-                         threads: int | None = None
-                         ) -> tuple[Bytes, bool] | tuple[Bytes, NDArray[np.bool_]]:
+                         threads: int | None = None, with_errors: bool = False
+                         ) -> tuple[Bytes, bool | NDArray[np.bool_]] | Correction | Corrections:
         """Bounded-distance decoding of errors and erasures: any e errors and f erasures with
         2e + f ≤ n − k are corrected. Returns the messages and whether each word was decoded;
         a word that was not keeps its received message part (words[..., n − k:]).
+        with_errors=True gives a Correction (Corrections for a batch) that adds where the word
+        was corrected and how many errors it had.
 
         erasures: a boolean mask shaped like words, or the erased positions (one list per word
-        for a batch).
+        for a batch). Integers are always positions, so an integer array shaped like words that
+        holds only 0 and 1 is refused rather than guessed at: read as positions it would repeat
+        them (or, for n = 2, mean something else than the mask it looks like).
 
         >>> code = ReedSolomon(15, 5)
         >>> word = code.encode([1, 2, 3, 4, 5])
         >>> word[[2, 7, 9, 11, 12, 13, 14]] = 0  # 7 wrong symbols, 4 of them known
         >>> code.decode_classical(word, erasures=[11, 12, 13, 14])
         (array([1, 2, 3, 4, 5], dtype=uint8), True)
+        >>> code.decode_classical(word, erasures=[11, 12, 13, 14], with_errors=True)
+        Correction(messages=array([1, 2, 3, 4, 5], dtype=uint8), decoded=True, \
+errata_positions=array([ 2,  7,  9, 11, 12, 13, 14]), error_count=3)
         """
-        rows, single = _symbols(words, self._n, "word")
-        mask = None if erasures is None else self._erasure_mask(erasures, len(rows), single)
-        messages, decoded = _native.decode_classical(self._n, self._k, rows, mask,
-                                                     _threads(threads))
+        rows, single = symbol_rows(words, self._n, "word")
+        mask = None if erasures is None else erasure_mask(erasures, self._n, len(rows), single)
+        count = _threads(threads)
+        messages, decoded = _native.decode_classical(self._n, self._k, rows, mask, count)
+        if with_errors:
+            # Re-encoding the decoded messages gives the corrected codewords at a fraction of
+            # what the list decoder's with_codewords costs.
+            changed = _native.encode(self._n, self._k, messages, count) != rows
+            changed[~decoded] = False
+            errors = np.count_nonzero(changed if mask is None else changed & (mask == 0), axis=1)
+            errors[~decoded] = -1
+            ends = np.cumsum(np.count_nonzero(changed, axis=1)).tolist()
+            cols = np.nonzero(changed)[1]  # slices of one array: half the cost of one per word
+            positions = tuple(cols[a:b] for a, b in zip([0, *ends], ends))
+            if single:
+                return Correction(messages[0], bool(decoded[0]), positions[0], int(errors[0]))
+            return Corrections(messages, decoded, positions, errors)
         if single:
             return messages[0], bool(decoded[0])
         return messages, decoded
-
-    def _erasure_mask(self, erasures: Any, count: int, single: bool) -> Bytes:
-        n = self._n
-        try:
-            a = np.asarray(erasures)
-        except ValueError:  # ragged position lists
-            a = None
-        if a is not None and a.dtype == np.bool_:
-            if a.shape != ((n,) if single else (count, n)):
-                want = f"({n},)" if single else f"({count}, {n})"
-                raise ValueError(f"an erasure mask must have shape {want}, got {a.shape}")
-            return np.ascontiguousarray(a.reshape(count, n), dtype=np.uint8)
-        lists = [erasures] if single else list(erasures)
-        if len(lists) != count:
-            raise ValueError(f"expected one list of erased positions per word ({count}), "
-                             f"got {len(lists)}")
-        mask = np.zeros((count, n), dtype=np.uint8)
-        for i, positions in enumerate(lists):
-            p = np.asarray(positions)
-            if p.size == 0:
-                continue
-            if p.dtype.kind not in "iu" or p.ndim != 1:
-                raise TypeError(f"word {i}: erasures must be a boolean mask or a list of "
-                                f"integer positions, got {positions!r:.60}")
-            bad = (p < 0) | (p >= n)
-            if bad.any():
-                raise ValueError(f"word {i}: erasure position {p[bad][0]} is not in 0..{n - 1}")
-            values, counts = np.unique(p, return_counts=True)
-            if (counts > 1).any():
-                raise ValueError(f"word {i}: erasure position {values[counts > 1][0]} "
-                                 "is given more than once")
-            mask[i, p] = 1
-        return mask

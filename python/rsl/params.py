@@ -94,6 +94,10 @@ def list_decodable(n: int, k: int) -> bool:
     return bool(_native.list_decodable(*check_code(n, k)))
 
 
+# The native batch functions count threads in an unsigned 32-bit integer.
+MAX_THREADS = 2**32 - 1
+
+
 def check_threads(threads: int | None) -> int:
     """A thread count: None is every core.
 
@@ -107,6 +111,8 @@ def check_threads(threads: int | None) -> int:
     count = operator.index(threads)
     if count < 1:
         raise ValueError(f"threads must be at least 1, got {count}")
+    if count > MAX_THREADS:
+        raise ValueError(f"threads must be in 1..{MAX_THREADS}, got {count}")
     return count
 
 
