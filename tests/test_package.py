@@ -140,3 +140,16 @@ def test_the_readme_quick_start_runs():
     for block in blocks:
         runner.run(doctest.DocTestParser().get_doctest(block, {}, "README", str(README), 0))
     assert runner.summarize(verbose=False).failed == 0
+
+
+@pytest.mark.usefixtures("in_tmp_dir")
+def test_the_readme_shows_the_table_the_example_prints():
+    # The README's list-decoding table is pasted from this script; a decoder change that moves a
+    # figure must move the README with it.
+    script = README.parent / "examples" / "list_decoding_table.py"
+    out = subprocess.run([sys.executable, str(script)], capture_output=True, text=True,
+                         check=True).stdout
+    rows = [line for line in out.splitlines() if line.startswith("| (")]
+    assert rows
+    readme = README.read_text().splitlines()
+    assert [line for line in rows if line not in readme] == []
