@@ -166,13 +166,13 @@ bool decode(int32_t n, int32_t k, const uint8_t* word, const uint8_t* erased, ui
         eval_alpha_powers_reference(word, static_cast<std::size_t>(n), 0,
                                     static_cast<unsigned>(nk), S);
     }
-    uint8_t any = 0;
-    for (int32_t i = 0; i < nk; ++i) any |= S[i];
-    if (any == 0) return true;  // already a codeword, whatever was erased
-
+    // Past n − k erasures the symbols left fit more than one codeword, this one included.
     uint8_t Lam[room] = {1};
     const int32_t f = erasure_locator(n, nk, erased, Lam);
     if (f < 0) return false;
+    uint8_t any = 0;
+    for (int32_t i = 0; i < nk; ++i) any |= S[i];
+    if (any == 0) return true;  // a codeword within the erasures
     const int32_t L = errata_locator(S, nk, f, Lam);
     // Λ must have degree L with 2e + f ≤ n − k, e = L − f, and all L roots among the n
     // positions; only then is there a codeword within the decoding distance.
