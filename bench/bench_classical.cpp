@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "poly/classical.hpp"
-#include "poly/errata.hpp"
+#include "poly/encode.hpp"
 #include "rs_words.hpp"
 
 namespace {

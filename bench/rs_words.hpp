@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "gf/gf.hpp"
-#include "poly/errata.hpp"
+#include "poly/encode.hpp"
 #include "poly/poly.hpp"
 
 namespace rsl_bench {

@@ -31,23 +31,23 @@ Poly correct(const DecodeContext& ctx, const Poly& positions) {
 }
 
 std::vector<Poly> wu_decode(int32_t n, int32_t k, const Poly& received, int32_t t_target,
-                            bool beyond_field) {
+                            int32_t carry) {
     if (trace_on()) trace_append(trace::called(n, k, t_target));
 
     // 1. A codeword (every syndrome zero, or none at all): its message part, at once.
     Poly S = rs_syndromes(n, k, received);
-    if (S.empty() || (poly_all_zero(S) && !beyond_field)) {
+    if (S.empty() || (poly_all_zero(S) && carry == 0)) {
         const auto nk = std::min(S.size(), received.size());  // S.size() = n − k
         if (nk == received.size()) return {};
         return {Poly(received.begin() + static_cast<std::ptrdiff_t>(nk), received.end())};
     }
 
     // 2. Error locator and correction polynomial.
-    auto [Lam, B] = beyond_field ? berlekamp_massey(S, std::vector<bool>(S.size(), true))
-                                 : berlekamp_massey(S);
+    const std::vector<uint8_t> marked(carry != 0 ? S.size() : 0, 1);
+    auto [Lam, B] = berlekamp_massey({S, marked});
     DecodeContext ctx{.n = n, .k = k, .received = received, .S = std::move(S),
                       .t_target = t_target, .Lam = std::move(Lam), .B = std::move(B), .L_Lam = 0, .L_B = 0,
-                      .classical = std::nullopt, .correctable = !beyond_field};
+                      .classical = std::nullopt, .correctable = carry == 0};
     ctx.L_Lam = poly_deg(ctx.Lam);
     ctx.L_B = poly_deg(ctx.B);
 

@@ -14,7 +14,7 @@
 #include "decoder/entry.hpp"
 #include "gf/gf.hpp"
 #include "interp/interp.hpp"
-#include "poly/errata.hpp"
+#include "poly/encode.hpp"
 
 namespace py = pybind11;
 

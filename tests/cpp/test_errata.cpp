@@ -8,6 +8,7 @@
 #include "gf/gf.hpp"
 #include "per_isa.hpp"
 #include "poly/classical.hpp"
+#include "poly/encode.hpp"
 #include "poly/errata.hpp"
 
 using namespace rsl;
