@@ -27,8 +27,9 @@ struct TableMul {
 // nothing even on long sequences whose register stays short. Λ_j = 0 past L: the sum stops
 // there, and at the highest non-zero coefficient.
 template <class Mul>
-Register run(const uint8_t* S, std::size_t len, const uint8_t* marked, std::size_t f,
-             uint8_t* Lam, uint8_t* B, uint8_t* T, const Mul& mul) {
+Register run(const uint8_t* __restrict S, std::size_t len, const uint8_t* marked, std::size_t f,
+             uint8_t* __restrict Lam, uint8_t* __restrict B, uint8_t* __restrict T,
+             const Mul& mul) {
     std::memcpy(B, Lam, f + 1);
     std::size_t L = f, top = f, topB = f, m = 1;
     uint8_t b = 1;
