@@ -294,7 +294,6 @@ int dump_words(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    rsl::gf_init_tables();
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], "--dump_words=", 13) == 0) return dump_words(argv[i] + 13);
     benchmark::AddCustomContext("rsl_isa", rsl::isa_name(rsl::cpu_isa()));

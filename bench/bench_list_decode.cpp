@@ -44,7 +44,6 @@ struct Problem {
 };
 
 Problem make_problem(const Code& c) {
-    rsl::gf_init_tables();
     const rsl::Poly word =
         rsl_bench::noisy_words(c.n, c.k, c.errors, 1, uint32_t(c.n * 1000 + c.k)).front().received;
 

@@ -211,7 +211,6 @@ BENCHMARK(interp_floor)
     ->Unit(benchmark::kMicrosecond);
 
 const int registered = [] {
-    rsl::gf_init_tables();
     const std::pair<const char*, Isa> variants[] = {
         {"ours", rsl::cpu_isa()}, {"ours_avx2", Isa::avx2}, {"ours_scalar", Isa::scalar}};
     for (const auto& [R, C] : sizes)
