@@ -142,7 +142,7 @@ def rows(t: dict[str, float]):
         yield (label, t.get(f"python/wu_decode/{nk}"),
                [("reference", t.get(f"wu_decode/reference/{nk}")),
                 ("native", t.get(f"wu_decode/ours/{nk}"))], target)
-        for stage in ("classical", "matrix", "nullspace", "roots", "recovery"):
+        for stage in ("classical", "interpolation", "roots", "recovery"):
             key = f"list_stage/{stage}/%s/{nk}"
             if key % "ours" in t:
                 yield (f"  {stage}", t.get(key % "ours"),

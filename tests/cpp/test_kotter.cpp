@@ -46,17 +46,14 @@ std::size_t expect_same_basis(const Problem& p) {
     return S.basis.dim;
 }
 
-// The list path's problem for one noisy word: its parameters (the second set when the first
-// is not ok) and its points.
+// The list path's problem for one noisy word, as the decoder makes it: its parameters (the
+// second set when the first is not ok) and its points.
 std::optional<Problem> decoder_problem(const Poly& received, int n, int k) {
-    const auto [Lam, B] = berlekamp_massey(rs_syndromes(n, k, received));
-    DecodeContext ctx{.n = n, .k = k, .received = received, .t_target = -1, .Lam = Lam,
-                      .B = B, .L_Lam = poly_deg(Lam), .L_B = poly_deg(B),
-                      .classical = std::nullopt};
-    bool ok = false;
-    const auto P = list_params(ctx, ok);
-    if (!P || ctx.L_Lam > P->t || ctx.L_B + 1 > P->t) return std::nullopt;
-    return Problem{interpolation_points(ctx), P->m, P->Ly, P->LQ, P->w};
+    const TraceOff quiet;
+    const DecodeContext ctx = decode_context(n, k, received, rs_syndromes(n, k, received), -1);
+    const std::optional<ListProblem> lp = list_problem(ctx);
+    if (!lp) return std::nullopt;
+    return Problem{lp->points, lp->P.m, lp->P.Ly, lp->P.LQ, lp->P.w};
 }
 
 struct Code {
