@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "poly/classical.hpp"
-#include "poly/errata.hpp"
+#include "poly/encode.hpp"
 #include "rs_words.hpp"
 
 namespace {
@@ -78,7 +78,7 @@ BENCHMARK(BM_correct_at_positions);
 
 }  // namespace
 
-// The batch encoder's tabulated shift register against the plain one it replaced, for a high
+// The batch encoder's tabulated shift register against the plain one (rs_encode), for a high
 // and a low rate code: 4096 messages a call.
 void encode_messages(benchmark::State& state, bool tabulated) {
     const auto n = static_cast<int32_t>(state.range(0)), k = static_cast<int32_t>(state.range(1));

@@ -8,7 +8,7 @@
 //                                         word over 10 000 words, on 1 or 2 threads
 //   classical_stage/<stage>/<impl>/255_223 the same split by stage, ours and reference
 //   wu_decode/<impl>/<n>_<k>             native wu_decode per list-path word, ours or reference
-//   list_stage/<stage>/<impl>/<n>_<k>    its split: classical, matrix, nullspace, roots, recovery
+//   list_stage/<stage>/<impl>/<n>_<k>    its split: classical, interpolation, roots, recovery
 // `bench_decode_peers --dump_words=FILE` writes the words (n k errors message word per line)
 // for the Python timings and exits, so that both time the same words.
 #include <benchmark/benchmark.h>
@@ -21,9 +21,7 @@
 
 #include "common/cpu.hpp"
 #include "decoder/decoder.hpp"
-#include "decoder/entry.hpp"
 #include "decoder/list_stages.hpp"
-#include "decoder/recover.hpp"
 #include "gf/gf.hpp"
 #include "interp/interp.hpp"
 #include "batch/batch.hpp"
@@ -185,36 +183,29 @@ void BM_wu_decode(benchmark::State& state, std::size_t code, rsl::Isa isa) {
     state.counters["found"] = double(found) / double(i);
 }
 
-// The same decode stage by stage, the stages' inputs prepared outside the timing.
+// The same decode stage by stage (list_stages.hpp), each stage's input prepared outside the
+// timing: classical (syndromes, Berlekamp–Massey, the classical attempt), interpolation (the
+// problem and its nullspace), roots (of the first basis vector's Q), recovery.
 struct Stages {
     rsl::DecodeContext ctx;
-    rsl::WuParams P{};
-    rsl::MonomialList monomials;
-    rsl::Points points;
-    rsl::ByteMatrix M;  // without its zero rows, as the decoder eliminates it
+    rsl::ListProblem lp;
     rsl::Matrix Ns;
     std::vector<rsl::Poly> series;
 };
 
 Stages prepare(const Code& c, const Word& w) {
+    const rsl::TraceOff quiet;
     Stages s;
-    auto [Lam, B] = rsl::berlekamp_massey(rsl::rs_syndromes(c.n, c.k, w.received));
-    s.ctx = {.n = c.n, .k = c.k, .received = w.received, .t_target = -1, .Lam = Lam, .B = B,
-             .L_Lam = rsl::poly_deg(Lam), .L_B = rsl::poly_deg(B), .classical = std::nullopt};
-    bool ok = false;
-    s.P = *rsl::list_params(s.ctx, ok);
-    s.monomials = rsl::monomial_list(s.P.Ly, s.P.LQ, s.P.w);
-    s.points = rsl::interpolation_points(s.ctx);
-    s.M = rsl::drop_zero_rows(rsl::build_interp_bytes(s.points.xs, s.points.ys,
-                                                      s.points.at_infinity, s.P.m, s.monomials,
-                                                      s.P.Ly));
-    s.Ns = rsl::nullspace_bytes(s.M);
-    if (!s.Ns.empty()) s.series = rsl::series_roots(rsl::vec_to_Q(s.Ns[0], s.monomials, s.P.Ly),
-                                                    s.P.Ls + 1);
+    s.ctx = rsl::decode_context(c.n, c.k, w.received, rsl::rs_syndromes(c.n, c.k, w.received), -1);
+    s.lp = rsl::list_problem(s.ctx).value();
+    s.Ns = rsl::interpolate(s.lp).basis.Ns;
+    if (!s.Ns.empty())
+        s.series = rsl::series_roots(rsl::vec_to_Q(s.Ns[0], s.lp.monomials, s.lp.P.Ly),
+                                     s.lp.P.Ls + 1);
     return s;
 }
 
-// Prepared once per code with the fastest kernels: the reference nullspace alone takes seconds.
+// Prepared once per code with the fastest kernels.
 const Stages& stages(std::size_t code) {
     static std::vector<std::optional<Stages>> cache(std::size(list_codes));
     if (!cache[code]) cache[code] = prepare(list_codes[code], words(code)[0]);
@@ -225,53 +216,43 @@ void BM_list_stage(benchmark::State& state, std::size_t code, int stage, rsl::Is
     const Code& c = list_codes[code];
     const Stages& s = stages(code);
     const IsaScope scope(isa);
+    const rsl::TraceOff quiet;
     if (s.Ns.empty()) return state.SkipWithError("empty nullspace");
     for (auto _ : state) {
         switch (stage) {
-            case 0: {
-                const rsl::Poly S = rsl::rs_syndromes(c.n, c.k, s.ctx.received);
-                const auto [Lam, B] = rsl::berlekamp_massey(S);
-                const rsl::Poly pos = rsl::chien_search(Lam, c.n);
-                benchmark::DoNotOptimize(rsl::interpolation_points(s.ctx));
-                benchmark::DoNotOptimize(pos);
+            case 0:
+                benchmark::DoNotOptimize(rsl::decode_context(
+                    c.n, c.k, s.ctx.received, rsl::rs_syndromes(c.n, c.k, s.ctx.received), -1));
                 break;
-            }
-            case 1:
-                benchmark::DoNotOptimize(rsl::drop_zero_rows(rsl::build_interp_bytes(
-                    s.points.xs, s.points.ys, s.points.at_infinity, s.P.m, s.monomials, s.P.Ly)));
-                break;
-            case 2: benchmark::DoNotOptimize(rsl::nullspace_bytes(s.M)); break;
-            case 3:
+            case 1: benchmark::DoNotOptimize(rsl::interpolate(*rsl::list_problem(s.ctx))); break;
+            case 2:
                 benchmark::DoNotOptimize(rsl::series_roots(
-                    rsl::vec_to_Q(s.Ns[0], s.monomials, s.P.Ly), s.P.Ls + 1));
+                    rsl::vec_to_Q(s.Ns[0], s.lp.monomials, s.lp.P.Ly), s.lp.P.Ls + 1));
                 break;
             default:
-                for (const rsl::Poly& ser : s.series)
-                    benchmark::DoNotOptimize(rsl::entry::recover_from_series(
-                        c.n, c.k, ser, s.ctx.Lam, s.ctx.B, s.ctx.L_Lam, s.ctx.L_B + 1, s.P.t, 0,
-                        s.ctx.received));
+                benchmark::DoNotOptimize(rsl::recover_series(s.ctx, s.series, s.lp.P.t, s.lp.L_xB));
         }
     }
 }
 
 void register_list_benchmarks() {
-    const char* stages[] = {"classical", "matrix", "nullspace", "roots", "recovery"};
+    const char* stages[] = {"classical", "interpolation", "roots", "recovery"};
     for (std::size_t code = 0; code < std::size(list_codes); ++code) {
         const Code& c = list_codes[code];
         const std::string nk = std::to_string(c.n) + "_" + std::to_string(c.k);
-        const bool large = c.n >= 71;  // seconds per word with the reference nullspace
+        const bool large = c.n >= 71;  // long per word with the reference kernels
         for (const auto& [impl, isa] : {std::pair{"ours", rsl::cpu_isa()},
                                         std::pair{"reference", rsl::Isa::reference}}) {
             auto* b = benchmark::RegisterBenchmark(
                 ("wu_decode/" + std::string(impl) + "/" + nk).c_str(), BM_wu_decode, code, isa);
             b->Unit(benchmark::kMillisecond);
             if (large) b->Iterations(c.words);
-            for (int stage = 0; stage < 5; ++stage) {
+            for (int stage = 0; stage < 4; ++stage) {
                 auto* s = benchmark::RegisterBenchmark(
                     ("list_stage/" + std::string(stages[stage]) + "/" + impl + "/" + nk).c_str(),
                     BM_list_stage, code, stage, isa);
                 s->Unit(benchmark::kMillisecond);
-                if (large && stage == 2) s->Iterations(1);
+                if (large && stage == 1) s->Iterations(1);
             }
         }
     }
@@ -294,7 +275,6 @@ int dump_words(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    rsl::gf_init_tables();
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], "--dump_words=", 13) == 0) return dump_words(argv[i] + 13);
     benchmark::AddCustomContext("rsl_isa", rsl::isa_name(rsl::cpu_isa()));

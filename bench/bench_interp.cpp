@@ -39,7 +39,6 @@ Matrix random_matrix(std::size_t R, std::size_t C, std::size_t r, uint32_t seed)
 
 // Args: R, C, rank deficiency (0: full rank).
 void BM_nullspace(benchmark::State& state) {
-    rsl::gf_init_tables();
     const auto R = std::size_t(state.range(0)), C = std::size_t(state.range(1));
     const auto r = std::min(R, C) - std::size_t(state.range(2));
     const Matrix A = random_matrix(R, C, r, 7);
@@ -64,7 +63,6 @@ BENCHMARK(BM_nullspace)
     ->Unit(benchmark::kMicrosecond);
 
 void BM_row_axpy(benchmark::State& state) {
-    rsl::gf_init_tables();
     const auto len = std::size_t(state.range(1));
     std::vector<uint8_t> dst(len, 3), src(len);
     for (std::size_t k = 0; k < len; ++k) src[k] = uint8_t(k * 7 + 1);
@@ -138,7 +136,6 @@ Problem make_problem(int n, int k, const Poly& Lam, const Poly& B) {
 }
 
 Problem problem(int which) {
-    rsl::gf_init_tables();
     if (which == 15) {
         return make_problem(15, 5, {1, 51, 58, 136, 235, 38}, {0, 1, 200, 171, 13, 206});
     }

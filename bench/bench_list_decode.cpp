@@ -1,12 +1,13 @@
-// The list-decoding path per stage, on words beyond the classical radius: interpolation matrix,
-// nullspace, root finding (Q from the first basis vector, Hensel lifting or Roth–Ruckenstein)
-// and candidate recovery, for (15, 5) with 6 errors, (31, 11) with 12, the two largest
-// problems the decoder accepts, (71, 30) with 25 (1988 × 1995) and (199, 130) with 38
-// (1990 × 1992), and (63, 31) with 18. The argument is the code's index in `codes`.
+// The list-decoding path per stage, as the decoder runs it (list_stages.hpp), on words beyond
+// the classical radius: interpolation, root finding (Q from the first basis vector, Hensel
+// lifting or Roth–Ruckenstein) and candidate recovery, for (15, 5) with 6 errors, (31, 11) with
+// 12, the two largest problems the decoder accepts, (71, 30) with 25 (1988 × 1995) and
+// (199, 130) with 38 (1990 × 1992), and (63, 31) with 18. The argument is the code's index in
+// `codes`.
 //
-// Interpolation both ways in one run: structured (Kötter's iteration and the canonical basis)
-// against dense (the matrix, its zero rows dropped, eliminated), as a stage and inside the
-// whole native wu_decode.
+// A comparison with the method the structured interpolation stands in for, labelled "dense"
+// (the matrix, its zero rows dropped, eliminated), as a stage and inside the whole native
+// wu_decode.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>  // mkdtemp
@@ -16,9 +17,7 @@
 #include <filesystem>
 #include <string>
 
-#include "decoder/entry.hpp"
 #include "decoder/list_stages.hpp"
-#include "decoder/recover.hpp"
 #include "gf/gf.hpp"
 #include "interp/interp.hpp"
 #include "poly/classical.hpp"
@@ -31,39 +30,27 @@ struct Code {
 };
 constexpr Code codes[] = {{15, 5, 6}, {31, 11, 12}, {71, 30, 25}, {199, 130, 38}, {63, 31, 18}};
 
-// Everything one word's stages need, computed once: the inputs of each stage and its output.
+// Everything one word's stages need: the output of each stage before the one timed.
 struct Problem {
     rsl::DecodeContext ctx;
-    rsl::WuParams P{};
-    rsl::MonomialList monomials;
-    rsl::Points points;
-    rsl::Matrix M;   // zero rows dropped
+    rsl::ListProblem lp;
+    std::size_t rows = 0;  // of the interpolation system without its zero rows
     rsl::Matrix Ns;
-    rsl::BiPoly Q;   // from Ns[0]
-    std::vector<rsl::Poly> series;
+    std::vector<rsl::Poly> series;  // of the Q of Ns[0]
 };
 
 Problem make_problem(const Code& c) {
-    rsl::gf_init_tables();
     const rsl::Poly word =
         rsl_bench::noisy_words(c.n, c.k, c.errors, 1, uint32_t(c.n * 1000 + c.k)).front().received;
-
+    const rsl::TraceOff quiet;
     Problem p;
-    auto [Lam, B] = rsl::berlekamp_massey(rsl::rs_syndromes(c.n, c.k, word));
-    p.ctx = {.n = c.n, .k = c.k, .received = word, .t_target = -1, .Lam = Lam, .B = B,
-             .L_Lam = rsl::poly_deg(Lam), .L_B = rsl::poly_deg(B), .classical = std::nullopt};
-    bool ok = false;
-    p.P = *rsl::list_params(p.ctx, ok);
-    p.monomials = rsl::monomial_list(p.P.Ly, p.P.LQ, p.P.w);
-    p.points = rsl::interpolation_points(p.ctx);
-    p.M = rsl::build_interp(p.points.xs, p.points.ys, p.points.at_infinity, p.P.m, p.monomials,
-                            p.P.Ly);
-    std::erase_if(p.M, [](const rsl::Poly& r) {
-        return std::all_of(r.begin(), r.end(), [](int32_t v) { return v == 0; });
-    });
-    p.Ns = rsl::nullspace(p.M);
-    p.Q = rsl::vec_to_Q(p.Ns.at(0), p.monomials, p.P.Ly);
-    p.series = rsl::series_roots(p.Q, p.P.Ls + 1);
+    p.ctx = rsl::decode_context(c.n, c.k, word, rsl::rs_syndromes(c.n, c.k, word), -1);
+    p.lp = rsl::list_problem(p.ctx).value();
+    rsl::Interpolated I = rsl::interpolate(p.lp);
+    p.rows = I.rows;
+    p.Ns = std::move(I.basis.Ns);
+    p.series = rsl::series_roots(rsl::vec_to_Q(p.Ns.at(0), p.lp.monomials, p.lp.P.Ly),
+                                 p.lp.P.Ls + 1);
     return p;
 }
 
@@ -78,56 +65,37 @@ const Problem& problem(int64_t i) {
 
 void label(benchmark::State& state, const Problem& p) {
     char text[64];
-    std::snprintf(text, sizeof text, "(%d, %d), %zu x %zu", p.ctx.n, p.ctx.k, p.M.size(),
-                  p.monomials.size());
+    std::snprintf(text, sizeof text, "(%d, %d), %zu x %zu", p.ctx.n, p.ctx.k, p.rows,
+                  p.lp.monomials.size());
     state.SetLabel(text);
-}
-
-void BM_interp_matrix(benchmark::State& state) {
-    const Problem& p = problem(state.range(0));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(rsl::build_interp(p.points.xs, p.points.ys, p.points.at_infinity,
-                                                   p.P.m, p.monomials, p.P.Ly));
-    label(state, p);
-}
-
-void BM_nullspace(benchmark::State& state) {
-    const Problem& p = problem(state.range(0));
-    for (auto _ : state) benchmark::DoNotOptimize(rsl::nullspace(p.M));
-    label(state, p);
 }
 
 void BM_root_finding(benchmark::State& state) {
     const Problem& p = problem(state.range(0));
     for (auto _ : state) {
-        const rsl::BiPoly Q = rsl::vec_to_Q(p.Ns[0], p.monomials, p.P.Ly);
-        benchmark::DoNotOptimize(rsl::series_roots(Q, p.P.Ls + 1));
+        const rsl::BiPoly Q = rsl::vec_to_Q(p.Ns[0], p.lp.monomials, p.lp.P.Ly);
+        benchmark::DoNotOptimize(rsl::series_roots(Q, p.lp.P.Ls + 1));
     }
     label(state, p);
 }
 
 void BM_recovery(benchmark::State& state) {
     const Problem& p = problem(state.range(0));
+    const rsl::TraceOff quiet;
     std::size_t found = 0;
-    for (auto _ : state) {
-        for (const rsl::Poly& s : p.series)
-            found += rsl::entry::recover_from_series(p.ctx.n, p.ctx.k, s, p.ctx.Lam, p.ctx.B,
-                                                     p.ctx.L_Lam, p.ctx.L_B + 1, p.P.t, 0,
-                                                     p.ctx.received)
-                         .size();
-    }
+    for (auto _ : state)
+        found += rsl::recover_series(p.ctx, p.series, p.lp.P.t, p.lp.L_xB).size();
     if (found == 0) state.SkipWithError("the series gave no candidate");
     label(state, p);
 }
 
-// The interpolation stage as the decoder runs it: the first ten basis vectors and the count.
+// The interpolation stage: the first ten basis vectors and the row count; "dense" is the
+// comparison with eliminating the whole matrix.
 void BM_interpolation(benchmark::State& state, rsl::Interpolation how) {
     const Problem& p = problem(state.range(0));
+    const rsl::TraceOff quiet;
     rsl::force_interpolation(how);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(rsl::interpolation_nullspace(
-            p.points.xs, p.points.ys, p.points.at_infinity, p.P.m, p.monomials, p.P.Ly, p.P.LQ,
-            p.P.w, 10));
+    for (auto _ : state) benchmark::DoNotOptimize(rsl::interpolate(p.lp));
     rsl::force_interpolation(rsl::Interpolation::structured);
     label(state, p);
 }
@@ -164,10 +132,6 @@ void BM_wu_decode(benchmark::State& state, rsl::Interpolation how) {
     state.SetLabel(text);
 }
 
-// The two largest problems take seconds in the nullspace: a single pass each.
-BENCHMARK(BM_interp_matrix)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_nullspace)->Arg(0)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_nullspace)->DenseRange(2, 3)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_interpolation, structured, rsl::Interpolation::structured)
     ->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_interpolation, dense, rsl::Interpolation::dense)

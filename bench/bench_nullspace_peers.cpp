@@ -149,16 +149,11 @@ Interp interp_71_30() {
         rsl_bench::noisy_words(n, k, errors, 1, uint32_t(n * 1000 + k), rsl_bench::Draw::modulo)
             .front()
             .received;
-    auto [Lam, B] = rsl::berlekamp_massey(rsl::rs_syndromes(n, k, word));
-    const rsl::DecodeContext ctx{.n = n, .k = k, .received = word, .t_target = -1, .Lam = Lam,
-                                 .B = B, .L_Lam = rsl::poly_deg(Lam), .L_B = rsl::poly_deg(B),
-                                 .classical = std::nullopt};
-    Interp I;
-    bool ok = false;
-    I.P = *rsl::list_params(ctx, ok);
-    I.monomials = rsl::monomial_list(I.P.Ly, I.P.LQ, I.P.w);
-    I.points = rsl::interpolation_points(ctx);
-    return I;
+    const rsl::TraceOff quiet;
+    const rsl::DecodeContext ctx =
+        rsl::decode_context(n, k, word, rsl::rs_syndromes(n, k, word), -1);
+    rsl::ListProblem lp = rsl::list_problem(ctx).value();
+    return {std::move(lp.points), lp.P, std::move(lp.monomials)};
 }
 
 // Ours is the byte form the decoder builds and eliminates; the reference builds rows of int32.
@@ -211,7 +206,6 @@ BENCHMARK(interp_floor)
     ->Unit(benchmark::kMicrosecond);
 
 const int registered = [] {
-    rsl::gf_init_tables();
     const std::pair<const char*, Isa> variants[] = {
         {"ours", rsl::cpu_isa()}, {"ours_avx2", Isa::avx2}, {"ours_scalar", Isa::scalar}};
     for (const auto& [R, C] : sizes)

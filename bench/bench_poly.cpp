@@ -15,7 +15,6 @@ rsl::Poly random_poly(std::mt19937& rng, size_t len) {
 }
 
 void BM_poly_mul(benchmark::State& state) {
-    rsl::gf_init_tables();
     std::mt19937 rng(1);
     const auto n = static_cast<size_t>(state.range(0));
     const auto a = random_poly(rng, n), b = random_poly(rng, n);
@@ -25,7 +24,6 @@ void BM_poly_mul(benchmark::State& state) {
 BENCHMARK(BM_poly_mul)->Arg(16)->Arg(255);
 
 void BM_poly_eval(benchmark::State& state) {
-    rsl::gf_init_tables();
     std::mt19937 rng(2);
     const auto n = static_cast<size_t>(state.range(0));
     const auto p = random_poly(rng, n);

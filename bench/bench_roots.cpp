@@ -52,7 +52,6 @@ void expect_root(const std::vector<rsl::Poly>& found, const rsl::Poly& s) {
 
 template <class Finder>
 void run(benchmark::State& state, const Shape& sh, Finder finder) {
-    rsl::gf_init_tables();
     const rsl::BiPoly Q = make_Q(sh, 2024);
     const auto K = static_cast<int32_t>(sh.s.size());
     expect_root(finder(Q, K), sh.s);

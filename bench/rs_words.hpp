@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "gf/gf.hpp"
-#include "poly/errata.hpp"
+#include "poly/encode.hpp"
 #include "poly/poly.hpp"
 
 namespace rsl_bench {
@@ -29,7 +29,6 @@ enum class Draw { uniform, modulo };
 // the error values, added at the first `errors` positions.
 inline std::vector<Word> noisy_words(int n, int k, int errors, int count, uint32_t seed,
                                      Draw draw = Draw::uniform) {
-    rsl::gf_init_tables();
     std::mt19937 rng(seed);
     std::uniform_int_distribution<int> byte(0, 255), nonzero(1, 255);
     const auto symbol = [&] { return draw == Draw::uniform ? byte(rng) : int(rng() % 256); };

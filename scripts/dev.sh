@@ -102,8 +102,9 @@ cpp_tests() {
 # Runs every libFuzzer target for the given seconds over its committed seeds. New inputs go to
 # build/fuzz-corpus/<target>/ (merge the useful ones into tests/fuzz/corpus/ with -merge=1);
 # a crash, a sanitizer report, or a call longer than a second stops with the input kept in
-# build/fuzz-artifacts/. A whole decode may take longer: at the interpolation limits (about
-# 2000 × 2000) its elimination alone takes ~1 s natively and ~4 s under the sanitizers.
+# build/fuzz-artifacts/. wu_decode gets ten: a decode at the interpolation limits (about 2000
+# equations in 2000 unknowns) takes milliseconds natively, but many times that under the
+# sanitizers of the fuzzing build.
 fuzz_targets() {
     local seconds=$1 t name timeout
     say "fuzzing every function for ${seconds} s each"

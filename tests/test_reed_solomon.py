@@ -310,6 +310,28 @@ def test_decode_does_not_show_an_erasures_parameter():
     assert "with_codewords" in signature and "erasures" not in signature
 
 
+# Beyond n − k erasures every word is as near one codeword as another: none is decoded, a
+# codeword itself included. (15, 5): n − k = 10; D is a codeword of weight 11.
+C = ReedSolomon(15, 5).encode([1, 2, 3, 4, 5])
+D = ReedSolomon(15, 5).encode([0, 0, 0, 0, 1])
+FIRST_TEN = np.arange(15) < 10
+ALL = np.ones(15, dtype=bool)
+
+
+@pytest.mark.parametrize("word, erased, decodes", [
+    (C, FIRST_TEN, True),  # f = n − k exactly, no error
+    (np.where(FIRST_TEN, 0, C).astype(np.uint8), FIRST_TEN, True),  # f = n − k, all changed
+    (C, np.arange(15) < 11, False),  # f = n − k + 1, a codeword
+    (C ^ D, D != 0, False),  # f = n − k + 1: C and C ^ D both fit the symbols left
+    (C, ALL, False),  # f = n, a codeword
+    (C ^ 7, ALL, False),  # f = n, no codeword
+])
+def test_more_erasures_than_check_symbols_are_never_decoded(word, erased, decodes):
+    got, decoded = ReedSolomon(15, 5).decode_classical(word, erasures=erased)
+    assert decoded == decodes
+    assert got.tolist() == ([1, 2, 3, 4, 5] if decodes else word[10:].tolist())
+
+
 # --- input ------------------------------------------------------------------------------------
 
 BAD_WORDS = [

@@ -11,6 +11,7 @@
 #include "decoder/decoder.hpp"
 #include "decoder/list_stages.hpp"
 #include "decoder/params.hpp"
+#include "poly/encode.hpp"
 #include "poly/errata.hpp"
 
 namespace rsl {

@@ -1,4 +1,4 @@
-// Sizes and integer arithmetic on values that come straight from Python callers.
+// Sizes and signed 32-bit arithmetic on the integers the entry points are given unchecked.
 #pragma once
 
 #include <cstddef>
@@ -9,8 +9,8 @@
 
 namespace rsl {
 
-// A negative size is the standard containers' length error; its message is ours so that
-// Python callers see the same ValueError text whatever library the module is built with.
+// A negative size is the standard containers' length error; its message is ours so that it
+// reads the same whatever standard library the module is built with.
 inline std::size_t checked_size(int64_t n) {
     if (n < 0) throw std::length_error("vector too long");
     return static_cast<std::size_t>(n);

@@ -4,6 +4,7 @@
 
 #include "common/checked.hpp"
 #include "decoder/decoder.hpp"
+#include "decoder/list_stages.hpp"
 #include "decoder/recover.hpp"
 #include "trace_records.hpp"
 #include "poly/classical.hpp"
@@ -30,29 +31,35 @@ Poly correct(const DecodeContext& ctx, const Poly& positions) {
     return correct_at_positions(ctx.n, ctx.k, positions, ctx.received, ctx.S);
 }
 
+DecodeContext decode_context(int32_t n, int32_t k, const Poly& received, Poly S,
+                             int32_t t_target, int32_t carry) {
+    const std::vector<uint8_t> marked(carry != 0 ? S.size() : 0, 1);
+    auto [Lam, B] = berlekamp_massey({S, marked});
+    DecodeContext ctx{.n = n, .k = k, .received = received, .S = std::move(S),
+                      .t_target = t_target, .Lam = std::move(Lam), .B = std::move(B),
+                      .L_Lam = 0, .L_B = 0, .classical = std::nullopt,
+                      .correctable = carry == 0};
+    ctx.L_Lam = poly_deg(ctx.Lam);
+    ctx.L_B = poly_deg(ctx.B);
+    ctx.classical = classical_candidate(ctx);
+    return ctx;
+}
+
 std::vector<Poly> wu_decode(int32_t n, int32_t k, const Poly& received, int32_t t_target,
-                            bool beyond_field) {
+                            int32_t carry) {
     if (trace_on()) trace_append(trace::called(n, k, t_target));
 
     // 1. A codeword (every syndrome zero, or none at all): its message part, at once.
     Poly S = rs_syndromes(n, k, received);
-    if (S.empty() || (poly_all_zero(S) && !beyond_field)) {
+    if (S.empty() || (poly_all_zero(S) && carry == 0)) {
         const auto nk = std::min(S.size(), received.size());  // S.size() = n − k
         if (nk == received.size()) return {};
         return {Poly(received.begin() + static_cast<std::ptrdiff_t>(nk), received.end())};
     }
 
-    // 2. Error locator and correction polynomial.
-    auto [Lam, B] = beyond_field ? berlekamp_massey(S, std::vector<bool>(S.size(), true))
-                                 : berlekamp_massey(S);
-    DecodeContext ctx{.n = n, .k = k, .received = received, .S = std::move(S),
-                      .t_target = t_target, .Lam = std::move(Lam), .B = std::move(B), .L_Lam = 0, .L_B = 0,
-                      .classical = std::nullopt, .correctable = !beyond_field};
-    ctx.L_Lam = poly_deg(ctx.Lam);
-    ctx.L_B = poly_deg(ctx.B);
-
-    // 3. Classical attempt; alone it answers a caller who asked for a classical radius.
-    ctx.classical = classical_candidate(ctx);
+    // 2. Error locator and correction polynomial, and the classical attempt; alone it answers
+    // a caller who asked for a classical radius.
+    DecodeContext ctx = decode_context(n, k, received, std::move(S), t_target, carry);
     const int32_t classical_radius = add32(sub32(n, k), 1) / 2;
     if (ctx.classical && 0 <= t_target && t_target <= classical_radius) {
         std::vector<Poly> only;  // a braced list would copy the candidate
@@ -60,7 +67,7 @@ std::vector<Poly> wu_decode(int32_t n, int32_t k, const Poly& received, int32_t 
         return only;
     }
 
-    // 4. Everything else is the list-decoding path's.
+    // 3. Everything else is the list-decoding path's.
     return wu_list_decode(ctx);
 }
 

@@ -33,11 +33,12 @@ struct DecodeContext {
 // path finds one; when it finds none, the list path still runs (a (15, 5) word with 6 errors is
 // list-decoded with t_target = 0). Any other t_target (the default −1) runs the list path, with
 // the classical candidate last.
-// beyond_field: every syndrome carries bits past the field (the entry found them in the word's
-// constant term; decoder/entry.hpp). None vanishes then: the word is no codeword, each
-// discrepancy counts as non-zero, and no corrected word is a codeword either.
+// carry: the bits past the field that the caller's word held in its constant term, which reach
+// every syndrome whole (decoder/entry.hpp makes it; 0 for a word of field elements). With any,
+// no syndrome vanishes: the word is no codeword, each is marked for Berlekamp–Massey, and no
+// corrected word is a codeword either.
 std::vector<Poly> wu_decode(int32_t n, int32_t k, const Poly& received, int32_t t_target,
-                            bool beyond_field = false);
+                            int32_t carry = 0);
 
 // The message of the word corrected at the positions, or empty.
 Poly correct(const DecodeContext& ctx, const Poly& positions);

@@ -39,11 +39,13 @@ Poly rs_syndromes(int32_t n, int32_t k, const Poly& received) {
 std::pair<Poly, Poly> berlekamp_massey(const Poly& S) {
     Poly S8;
     const Poly& bytes = field_elements(S, S8);
-    if (&bytes == &S) return rsl::berlekamp_massey(S);
-    std::vector<bool> beyond(S.size());
-    std::transform(S.begin(), S.end(), beyond.begin(),
-                   [](int32_t s) { return above_field(s) != 0; });
-    return rsl::berlekamp_massey(bytes, beyond);
+    std::vector<uint8_t> marked;
+    if (&bytes != &S) {
+        marked.resize(S.size());
+        std::transform(S.begin(), S.end(), marked.begin(),
+                       [](int32_t s) { return above_field(s) != 0; });
+    }
+    return rsl::berlekamp_massey({bytes, marked});
 }
 
 Poly chien_search(const Poly& Lam, int32_t n) {

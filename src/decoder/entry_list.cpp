@@ -72,8 +72,8 @@ std::vector<Poly> recover_from_series(int32_t n, int32_t k, const Poly& s, const
 std::vector<Poly> wu_decode(int32_t n, int32_t k, const Poly& received, int32_t t_target) {
     Poly r8;
     const Poly& word = field_elements(received, r8);
-    std::vector<Poly> found =
-        rsl::wu_decode(n, k, word, t_target, constant_beyond_field(received));
+    const int32_t carry = received.empty() ? 0 : above_field(received[0]);
+    std::vector<Poly> found = rsl::wu_decode(n, k, word, t_target, carry);
     if (&word == &received) return found;
     const auto nk = static_cast<std::size_t>(sub32(n, k));  // >= 0: the syndromes were made
     for (Poly& c : found) restore_beyond_field(c, nk, received);

@@ -42,22 +42,26 @@ bool within_limits(int32_t max_c, int64_t nu) {
     return max_c <= max_equations && nu <= max_unknowns;
 }
 
-// The nullspace of the interpolation matrix without its zero rows, and its trace record.
-Matrix interpolate(const Points& pts, const WuParams& P, const MonomialList& monomials,
-                   int32_t max_c) {
-    Interpolated I = interpolation_nullspace(pts.xs, pts.ys, pts.at_infinity, P.m, monomials,
-                                             P.Ly, P.LQ, P.w, max_vectors);
-    if (trace_on())
-        trace_append(trace::nullspace(I.rows, max_c, monomials.size(), I.basis.dim));
-    return std::move(I.basis.Ns);
+// Every candidate cut or zero-filled to k entries, each kept the first time it is met.
+std::vector<Poly> without_repeats(std::vector<Poly> candidates, int32_t k) {
+    const std::size_t len = checked_alloc(k);  // k < 0: "vector too long"
+    std::set<Poly> seen;
+    std::vector<Poly> result;
+    for (Poly& c : candidates) {
+        c.resize(len, 0);
+        if (seen.insert(c).second) result.push_back(std::move(c));
+    }
+    return result;
 }
+
+}  // namespace
 
 // The candidates of every series, with the series count, each series and each recovery's count
 // in the trace. The log is closed after each series record, so all written so far is in the file
 // while recovery runs: groups [count, series], [recovered, series], …, [recovered], or [count]
 // alone.
-std::vector<Poly> recover_all(const DecodeContext& ctx, const std::vector<Poly>& series,
-                              int32_t t, int32_t L_xB) {
+std::vector<Poly> recover_series(const DecodeContext& ctx, const std::vector<Poly>& series,
+                                 int32_t t, int32_t L_xB) {
     const bool on = trace_on();  // batches decode with the trace off: no text to build then
     std::vector<Poly> found;
     std::string group = on ? trace::series_count(series.size()) : std::string();
@@ -72,20 +76,6 @@ std::vector<Poly> recover_all(const DecodeContext& ctx, const std::vector<Poly>&
     if (on) trace_append(group);
     return found;
 }
-
-// Every candidate cut or zero-filled to k entries, each kept the first time it is met.
-std::vector<Poly> without_repeats(std::vector<Poly> candidates, int32_t k) {
-    const std::size_t len = checked_alloc(k);  // k < 0: "vector too long"
-    std::set<Poly> seen;
-    std::vector<Poly> result;
-    for (Poly& c : candidates) {
-        c.resize(len, 0);
-        if (seen.insert(c).second) result.push_back(std::move(c));
-    }
-    return result;
-}
-
-}  // namespace
 
 std::optional<WuParams> list_params(const DecodeContext& ctx, bool& ok) {
     const WuParams P = wu_params(ctx.n, ctx.k, ctx.L_Lam, ctx.L_B, ctx.t_target);
@@ -126,15 +116,14 @@ std::vector<Poly> series_roots(const BiPoly& Q, int32_t K) {
     return S;
 }
 
-std::vector<Poly> wu_list_decode(const DecodeContext& ctx) {
+std::optional<ListProblem> list_problem(const DecodeContext& ctx) {
     // Parameters and their trace record; the degrees of Λ and x·B must not exceed the radius.
     bool ok = false;
     const std::optional<WuParams> P = list_params(ctx, ok);
-    if (!P) return fallback_result(ctx);
-    const int32_t t = P->t;
+    if (!P) return std::nullopt;
     const int32_t L_xB = add32(ctx.L_B, 1);
-    if (trace_on()) trace_append(trace::parameters(t, ctx.L_Lam, L_xB, ok));
-    if (ctx.L_Lam > t || L_xB > t) return fallback_result(ctx);
+    if (trace_on()) trace_append(trace::parameters(P->t, ctx.L_Lam, L_xB, ok));
+    if (ctx.L_Lam > P->t || L_xB > P->t) return std::nullopt;
 
     // Support of Q and the size of the system, traced; the points only once it is small
     // enough to interpolate.
@@ -143,27 +132,48 @@ std::vector<Poly> wu_list_decode(const DecodeContext& ctx) {
     const int64_t nu = monomial_count(P->Ly, P->LQ, P->w);
     const int32_t max_c = equation_count(*P, ctx.n);
     if (trace_on()) trace_append(trace::system_size(max_c, nu));
-    if (!within_limits(max_c, nu)) return fallback_result(ctx);
+    if (!within_limits(max_c, nu)) return std::nullopt;
     // A wrapped max_c can pass the limit for an absurd n; the matrix of those points would still
     // be far beyond what build_interp accepts, so refuse it before the n points are made.
-    check_matrix_size(static_cast<std::size_t>(std::max(ctx.n, 0)), P->m, static_cast<std::size_t>(nu));
-    const MonomialList monomials = monomial_list(P->Ly, P->LQ, P->w);
+    check_matrix_size(static_cast<std::size_t>(std::max(ctx.n, 0)), P->m,
+                      static_cast<std::size_t>(nu));
+    ListProblem problem{.P = *P, .L_xB = L_xB, .max_c = max_c,
+                        .monomials = monomial_list(P->Ly, P->LQ, P->w), .points = {}};
+    problem.points = interpolation_points(ctx);
+    return problem;
+}
 
-    // Points, then the nullspace of their interpolation system.
-    const Matrix Ns = interpolate(interpolation_points(ctx), *P, monomials, max_c);
-    if (Ns.empty()) return fallback_result(ctx);
+Interpolated interpolate(const ListProblem& problem) {
+    const ListProblem& p = problem;
+    Interpolated I = interpolation_nullspace(p.points.xs, p.points.ys, p.points.at_infinity,
+                                             p.P.m, p.monomials, p.P.Ly, p.P.LQ, p.P.w,
+                                             max_vectors);
+    if (trace_on())
+        trace_append(trace::nullspace(I.rows, p.max_c, p.monomials.size(), I.basis.dim));
+    return I;
+}
 
-    // Roots and candidates of each Q in turn, up to the first Q that yields any.
-    const int32_t K = add32(P->Ls, 1);
-    std::vector<Poly> candidates;
-    for (std::size_t i = 0; i < std::min(Ns.size(), max_vectors) && candidates.empty(); ++i) {
-        const BiPoly Q = vec_to_Q(Ns[i], monomials, P->Ly);
-        candidates = recover_all(ctx, series_roots(Q, K), t, L_xB);
+std::vector<Poly> candidates(const DecodeContext& ctx, const ListProblem& problem,
+                             const Matrix& Ns) {
+    const int32_t K = add32(problem.P.Ls, 1);
+    std::vector<Poly> found;
+    for (std::size_t i = 0; i < std::min(Ns.size(), max_vectors) && found.empty(); ++i) {
+        const BiPoly Q = vec_to_Q(Ns[i], problem.monomials, problem.P.Ly);
+        found = recover_series(ctx, series_roots(Q, K), problem.P.t, problem.L_xB);
     }
+    return found;
+}
+
+std::vector<Poly> wu_list_decode(const DecodeContext& ctx) {
+    const std::optional<ListProblem> problem = list_problem(ctx);
+    if (!problem) return fallback_result(ctx);
+    const Matrix Ns = std::move(interpolate(*problem).basis.Ns);
+    if (Ns.empty()) return fallback_result(ctx);
+    std::vector<Poly> found = candidates(ctx, *problem, Ns);
 
     // The classical candidate last, then every candidate k long and once only.
-    if (ctx.classical) candidates.push_back(*ctx.classical);
-    return without_repeats(std::move(candidates), ctx.k);
+    if (ctx.classical) found.push_back(*ctx.classical);
+    return without_repeats(std::move(found), ctx.k);
 }
 
 }  // namespace rsl

@@ -13,9 +13,10 @@ extern const std::array<uint8_t, 512> gf_exp;      // α^(i mod 255), doubled so
 extern const std::array<uint8_t, 256> gf_log;      // gf_log[α^i] = i; gf_log[0] = 0 is a placeholder
 extern const std::array<uint8_t, 256> gf_pow;      // α^i for 0 <= i <= 255
 extern const std::array<uint8_t, 256> gf_inv_pow;  // α^(-i) for 0 <= i <= 255
-extern const uint8_t gf_tables_ready;              // 1: the tables are filled (always, now)
+extern const uint8_t gf_tables_ready;              // 1: the tables are filled
 
-// The tables need no run-time set-up any more; callers from before that still call this.
+// The module's initialisation step, run before any function is registered. The tables are
+// built at compile time, so it has nothing left to do.
 inline void gf_init_tables() {}
 
 // A caller's integer as a field element: its low byte (of the two's complement, so −1 is 255).

@@ -14,7 +14,7 @@
 #include "decoder/entry.hpp"
 #include "gf/gf.hpp"
 #include "interp/interp.hpp"
-#include "poly/errata.hpp"
+#include "poly/encode.hpp"
 
 namespace py = pybind11;
 
@@ -185,7 +185,6 @@ py::tuple tally(int32_t n, int32_t k, const py::buffer& messages, const py::buff
 }  // namespace
 
 PYBIND11_MODULE(_native, m) {
-    rsl::gf_init_tables();  // before any function that reads the tables can exist
     m.doc() = "Batch Reed-Solomon decoding over GF(2^8) behind rsl.ReedSolomon";
 
     m.def("encode", &encode, "Systematic codewords (count, n) of messages (count, k)",
@@ -220,7 +219,8 @@ PYBIND11_MODULE(_native, m) {
         },
         "Whether the list path can reach interpolation for this code", py::arg("n"),
         py::arg("k"));
-    // Private: the benchmarks time the list path against the dense elimination it replaced.
+    // Private: the benchmarks time the list path's structured interpolation against dense
+    // elimination.
     m.def(
         "_use_dense_interpolation", [](bool dense) {
             rsl::force_interpolation(dense ? rsl::Interpolation::dense

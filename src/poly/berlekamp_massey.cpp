@@ -1,10 +1,13 @@
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "common/dispatch.hpp"
 #include "common/interrupt.hpp"
 #include "gf/gf.hpp"
 #include "gf/mul_tables.hpp"
 #include "poly/classical.hpp"
+#include "poly/classical_stages.hpp"
 
 namespace rsl {
 
@@ -19,81 +22,87 @@ struct TableMul {
     uint8_t operator()(uint8_t a, uint8_t b) const { return gf_mul_tables.mul[a][b]; }
 };
 
-// C ← C + c·x^(shift+1)·B0, then trimmed.
+// Massey's iteration: d_r = S_r + Σ_{j=1..L} Λ_j·S_(r−j); on d ≠ 0, Λ ← Λ − (d/b)·x^m·B. B is
+// held unshifted with its shift m, so the step B ← x·B that most iterations take costs
+// nothing even on long sequences whose register stays short. Λ_j = 0 past L: the sum stops
+// there, and at the highest non-zero coefficient.
 template <class Mul>
-void add_shifted(Poly& C, uint8_t c, const Poly& B0, std::size_t shift, const Mul& mul) {
-    if (C.size() < B0.size() + shift + 1) C.resize(B0.size() + shift + 1, 0);
-    for (std::size_t j = 0; j < B0.size(); ++j)
-        C[j + shift + 1] ^= mul(c, static_cast<uint8_t>(B0[j]));
-    while (C.size() > 1 && C.back() == 0) C.pop_back();
-}
-
-// Massey's iteration: d_i = S_i + Σ_{j=1..L} C_j·S_(i−j); on d ≠ 0, C ← C − (d/b)·x·B.
-// B is held as x^shift·B0, so the step B ← x·B that most iterations take costs nothing even
-// on long sequences whose register length stays small. A step marked in `beyond` counts its
-// discrepancy as non-zero even when it is 0 (c = 0 then, and only L, B and b change).
-template <class Mul>
-std::pair<Poly, Poly> massey(const Poly& S, const Mul& mul, const std::vector<bool>* beyond) {
-    Poly C{1}, B0{1};
-    std::size_t shift = 0;
-    std::size_t L = 0;
+Register run(const uint8_t* __restrict S, std::size_t len, const uint8_t* marked, std::size_t f,
+             uint8_t* __restrict Lam, uint8_t* __restrict B, uint8_t* __restrict T,
+             const Mul& mul) {
+    std::memcpy(B, Lam, f + 1);
+    std::size_t L = f, top = f, topB = f, m = 1;
     uint8_t b = 1;
     InterruptPoll poll;
-    for (std::size_t i = 0; i < S.size(); ++i) {
-        poll.add(static_cast<int64_t>(C.size() + B0.size()));
-        auto d = static_cast<uint8_t>(S[i]);
-        for (std::size_t j = 1; j <= std::min(L, i) && j < C.size(); ++j)
-            d ^= mul(static_cast<uint8_t>(C[j]), static_cast<uint8_t>(S[i - j]));
-        if (d == 0 && !(beyond && i < beyond->size() && (*beyond)[i])) {
-            ++shift;
+    for (std::size_t r = f; r < len; ++r) {
+        poll.add(static_cast<int64_t>(top + topB + 2));
+        uint8_t d = S[r];
+        const std::size_t reach = std::min({L, top, r});
+        for (std::size_t j = 1; j <= reach; ++j) d ^= mul(Lam[j], S[r - j]);
+        if (d == 0 && (marked == nullptr || marked[r] == 0)) {
+            ++m;
             continue;
         }
         const uint8_t c = mul(d, gf_inv(b));
-        if (2 * L <= i) {  // the register grows: the old C becomes the new B
-            Poly T = C;
-            add_shifted(C, c, B0, shift, mul);
-            B0 = std::move(T);
-            shift = 0;
-            L = i + 1 - L;
-            b = d;
+        const bool longer = 2 * L <= r + f;  // the register grows: the old Λ becomes B
+        const std::size_t topT = top;
+        if (longer) std::memcpy(T, Lam, top + 1);
+        for (std::size_t j = 0; j <= topB; ++j) Lam[j + m] ^= mul(c, B[j]);
+        top = std::max(top, topB + m);
+        while (top > 0 && Lam[top] == 0) --top;
+        if (longer) {
+            std::memcpy(B, T, topT + 1);
+            topB = topT, L = r + 1 + f - L, b = d, m = 1;
         } else {
-            add_shifted(C, c, B0, shift, mul);
-            ++shift;
+            ++m;
         }
     }
-    Poly B(shift, 0);
-    B.insert(B.end(), B0.begin(), B0.end());
-    // No normalisation to Λ(0) = 1 is needed: C_0 = 1 throughout, since every update adds a
-    // multiple of x·B.
-    return {poly_trim(std::move(C)), poly_trim(std::move(B))};
+    return {L, top, topB, m - 1};
 }
 
-// `beyond` is null where no syndrome is marked.
-using Massey = std::pair<Poly, Poly> (*)(const Poly&, const std::vector<bool>*);
-
-std::pair<Poly, Poly> berlekamp_massey_logs(const Poly& S, const std::vector<bool>* beyond) {
-    return massey(S, LogMul{}, beyond);
+Register massey_fast(const uint8_t* S, std::size_t len, const uint8_t* marked, std::size_t f,
+                     uint8_t* Lam, uint8_t* B, uint8_t* T) {
+    return run(S, len, marked, f, Lam, B, T, TableMul{});
 }
 
-std::pair<Poly, Poly> berlekamp_massey_fast(const Poly& S, const std::vector<bool>* beyond) {
-    return massey(S, TableMul{}, beyond);
-}
+constinit const Variants<Register (*)(const uint8_t*, std::size_t, const uint8_t*, std::size_t,
+                                      uint8_t*, uint8_t*, uint8_t*)>
+    massey_variants({.reference = massey_reference, .scalar = massey_fast});
 
-constinit const Variants<Massey> berlekamp_massey_variants(
-    {.reference = berlekamp_massey_logs, .scalar = berlekamp_massey_fast});
+// (Λ, B) as polynomials in normal form, with one Massey kernel. Λ(0) = 1 throughout: every
+// update adds a multiple of x·B.
+std::pair<Poly, Poly> berlekamp_massey_with(MarkedSequence s, decltype(&massey) kernel) {
+    const std::size_t len = s.values.size();
+    std::vector<uint8_t> S(len), buffers(3 * (len + 2), 0);
+    std::transform(s.values.begin(), s.values.end(), S.begin(), low_byte);
+    uint8_t* Lam = buffers.data();
+    uint8_t* B = Lam + len + 2;
+    Lam[0] = 1;
+    const Register R = kernel(S.data(), len, s.marked.empty() ? nullptr : s.marked.data(), 0,
+                              Lam, B, B + len + 2);
+    Poly lam(Lam, Lam + R.top + 1), b(R.shift, 0);
+    b.insert(b.end(), B, B + R.topB + 1);
+    return {poly_trim(std::move(lam)), poly_trim(std::move(b))};
+}
 
 }  // namespace
 
-std::pair<Poly, Poly> berlekamp_massey(const Poly& S, const std::vector<bool>& beyond) {
-    return berlekamp_massey_variants.active()(S, &beyond);
+Register massey(const uint8_t* S, std::size_t len, const uint8_t* marked, std::size_t f,
+                uint8_t* Lam, uint8_t* B, uint8_t* T) {
+    return massey_variants.active()(S, len, marked, f, Lam, B, T);
 }
 
-std::pair<Poly, Poly> berlekamp_massey(const Poly& S) {
-    return berlekamp_massey_variants.active()(S, nullptr);
+Register massey_reference(const uint8_t* S, std::size_t len, const uint8_t* marked,
+                          std::size_t f, uint8_t* Lam, uint8_t* B, uint8_t* T) {
+    return run(S, len, marked, f, Lam, B, T, LogMul{});
 }
 
-std::pair<Poly, Poly> berlekamp_massey_reference(const Poly& S) {
-    return berlekamp_massey_logs(S, nullptr);
+std::pair<Poly, Poly> berlekamp_massey(MarkedSequence s) {
+    return berlekamp_massey_with(s, &massey);
+}
+
+std::pair<Poly, Poly> berlekamp_massey_reference(MarkedSequence s) {
+    return berlekamp_massey_with(s, &massey_reference);
 }
 
 }  // namespace rsl

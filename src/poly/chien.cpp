@@ -1,48 +1,45 @@
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
+#include <vector>
 
 #include "common/dispatch.hpp"
 #include "gf/alpha_powers.hpp"
 #include "gf/gf.hpp"
 #include "poly/classical.hpp"
+#include "poly/classical_stages.hpp"
 
 namespace rsl {
 
 namespace {
 
-// Roots among the first min(n, 255) positions by Chien's recurrence: term_j holds Λ_j·α^(−i·j)
-// and steps by α^(−j), so each position costs D + 1 products and no fresh evaluation.
-Poly roots_in_one_period_reference(const Poly& Lam, int32_t D, int32_t n) {
-    std::vector<uint8_t> term(static_cast<std::size_t>(D) + 1), step(term.size());
-    for (std::size_t j = 0; j < term.size(); ++j) {
-        term[j] = static_cast<uint8_t>(Lam[j]);
-        step[j] = gf_inv_pow[j % 255];  // α^(−j) = α^(−(j mod 255)) for degrees past the table
+// All m values from one evaluation of Λ at a run of points: α^(−p) = α^(255 − p), so position
+// p is the point l = 255 − p, value m − 1 − p of the run l = 256 − m … 255.
+int32_t chien_roots_fast(const uint8_t* Lam, std::size_t D, int32_t m, int32_t* roots,
+                         int32_t max_roots) {
+    uint8_t values[256 + 8];
+    eval_alpha_powers(Lam, D + 1, static_cast<unsigned>(256 - m), static_cast<unsigned>(m),
+                      values);
+    std::memset(values + m, 0xff, 8);
+    int32_t count = 0;
+    // Eight values at a time: most words of eight hold no zero byte.
+    constexpr uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+    for (int32_t t = 0; t < m; t += 8) {
+        uint64_t v;
+        std::memcpy(&v, values + t, 8);
+        if (((v - ones) & ~v & highs) == 0) continue;
+        for (int32_t u = t; u < std::min(t + 8, m); ++u)
+            if (values[u] == 0) {
+                if (count == max_roots) return count + 1;
+                roots[count++] = m - 1 - u;
+            }
     }
-    Poly roots;
-    for (int32_t i = 0; i < std::min(n, 255); ++i) {
-        uint8_t s = 0;
-        for (const uint8_t t : term) s ^= t;
-        if (s == 0) roots.push_back(i);
-        for (std::size_t j = 0; j < term.size(); ++j) term[j] = gf_mul(term[j], step[j]);
-    }
-    return roots;
+    std::reverse(roots, roots + count);
+    return count;
 }
 
-// The same roots from one evaluation of Λ at all the points at once: α^(−i) = α^(255 − i), so
-// positions 1 … m−1 are the points α^l for l = 256 − m … 254, in decreasing order of i.
-Poly roots_in_one_period(const Poly& Lam, int32_t D, int32_t n) {
-    const int32_t m = std::min(n, 255);
-    const std::vector<uint8_t> c(Lam.begin(), Lam.begin() + D + 1);
-    uint8_t at_one = 0;  // Λ(α^0), position 0
-    for (const uint8_t cj : c) at_one ^= cj;
-    uint8_t values[256];
-    const auto rest = static_cast<unsigned>(m - 1);
-    eval_alpha_powers(c.data(), c.size(), 256 - static_cast<unsigned>(m), rest, values);
-    Poly roots;
-    if (at_one == 0) roots.push_back(0);
-    for (unsigned t = rest; t-- > 0;)
-        if (values[t] == 0) roots.push_back(static_cast<int32_t>(rest - t));
-    return roots;
-}
+constinit const Variants<int32_t (*)(const uint8_t*, std::size_t, int32_t, int32_t*, int32_t)>
+    chien_roots_variants({.reference = chien_roots_reference, .scalar = chien_roots_fast});
 
 // Positions past 254 repeat the first period's roots.
 Poly repeat_periods(const Poly& roots, int32_t n) {
@@ -59,25 +56,46 @@ Poly repeat_periods(const Poly& roots, int32_t n) {
     return positions;
 }
 
-Poly chien_search_fast(const Poly& Lam, int32_t n) {
+Poly chien_search_with(const Poly& Lam, int32_t n, decltype(&chien_roots) kernel) {
     const auto D = static_cast<int32_t>(std::ssize(Lam) - 1);
     if (D <= 0 || n <= 0) return {};
-    return repeat_periods(roots_in_one_period(Lam, D, n), n);
+    const int32_t m = std::min(n, 255);
+    std::vector<uint8_t> c(Lam.size());
+    std::transform(Lam.begin(), Lam.end(), c.begin(), low_byte);
+    int32_t roots[255];
+    const int32_t count = kernel(c.data(), static_cast<std::size_t>(D), m, roots, m);
+    return repeat_periods(Poly(roots, roots + count), n);
 }
-
-constinit const Variants<Poly (*)(const Poly&, int32_t)> chien_search_variants(
-    {.reference = chien_search_reference, .scalar = chien_search_fast});
 
 }  // namespace
 
+int32_t chien_roots(const uint8_t* Lam, std::size_t D, int32_t m, int32_t* roots,
+                    int32_t max_roots) {
+    return chien_roots_variants.active()(Lam, D, m, roots, max_roots);
+}
+
+// Horner's rule at each point in turn.
+int32_t chien_roots_reference(const uint8_t* Lam, std::size_t D, int32_t m, int32_t* roots,
+                              int32_t max_roots) {
+    int32_t count = 0;
+    for (int32_t p = 0; p < m; ++p) {
+        const uint8_t x = gf_inv_pow[static_cast<std::size_t>(p)];
+        uint8_t acc = 0;
+        for (std::size_t j = D + 1; j-- > 0;) acc = gf_mul(acc, x) ^ Lam[j];
+        if (acc == 0) {
+            if (count == max_roots) return count + 1;
+            roots[count++] = p;
+        }
+    }
+    return count;
+}
+
 // Position i stands for the locator α^i and is an error position when Λ(α^(−i)) = 0. The
 // points α^(−i) repeat with period 255.
-Poly chien_search(const Poly& Lam, int32_t n) { return chien_search_variants.active()(Lam, n); }
+Poly chien_search(const Poly& Lam, int32_t n) { return chien_search_with(Lam, n, &chien_roots); }
 
 Poly chien_search_reference(const Poly& Lam, int32_t n) {
-    const auto D = static_cast<int32_t>(std::ssize(Lam) - 1);
-    if (D <= 0 || n <= 0) return {};
-    return repeat_periods(roots_in_one_period_reference(Lam, D, n), n);
+    return chien_search_with(Lam, n, &chien_roots_reference);
 }
 
 }  // namespace rsl

@@ -1,5 +1,6 @@
-// Classical Reed–Solomon decoding over GF(2^8): syndromes, Berlekamp–Massey, Chien search and
-// error correction at known positions.
+// Classical Reed–Solomon decoding over GF(2^8) on polynomials: syndromes, Berlekamp–Massey,
+// Chien search and error correction at known positions, each made of the byte kernels of
+// classical_stages.hpp.
 //
 // Legend: S syndromes, Lam (Λ) the error locator, B the correction polynomial, n the code
 // length, k the dimension. Words are systematic: n − k check symbols, then the message.
@@ -7,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -22,12 +24,19 @@ inline constexpr std::size_t max_result_len = std::size_t{1} << 20;
 // S_i = r(α^i) for i = 0 … n−k−1 (α^(i mod 255) past the table). k > n: length error.
 Poly rs_syndromes(int32_t n, int32_t k, const Poly& received);
 
-// (Λ, B): the shortest connection polynomial of S and the correction polynomial as the
+// A sequence as Berlekamp–Massey reads it: field elements, and the steps whose discrepancy
+// counts as non-zero whatever its value, those of elements that stood for integers past the
+// field (the entry points make the marks; decoder/entry.hpp).
+struct MarkedSequence {
+    MarkedSequence(const Poly& s, std::span<const uint8_t> marks = {})
+        : values(s), marked(marks) {}
+    std::span<const int32_t> values;
+    std::span<const uint8_t> marked;  // empty: none; else one flag per value
+};
+
+// (Λ, B): the shortest connection polynomial of s and the correction polynomial as the
 // iteration leaves it, both in normal form with Λ(0) = 1.
-std::pair<Poly, Poly> berlekamp_massey(const Poly& S);
-// The same where each S_i marked in `beyond` stood for an integer past the field: its step's
-// discrepancy counts as non-zero whatever its value (decoder/entry.hpp).
-std::pair<Poly, Poly> berlekamp_massey(const Poly& S, const std::vector<bool>& beyond);
+std::pair<Poly, Poly> berlekamp_massey(MarkedSequence s);
 
 // Positions i in 0 … n−1, increasing, with Λ(α^(−i)) = 0, Λ taken with all its |Λ| terms: a
 // zero top coefficient counts for the degree (the search runs no position at all for a degree
@@ -59,7 +68,7 @@ inline bool positions_fit(const Poly& positions, std::size_t syndromes, std::siz
 // The plain log/antilog versions: what force_isa(Isa::reference) runs, and what the fast
 // variants are tested against.
 Poly rs_syndromes_reference(int32_t n, int32_t k, const Poly& received);
-std::pair<Poly, Poly> berlekamp_massey_reference(const Poly& S);
+std::pair<Poly, Poly> berlekamp_massey_reference(MarkedSequence s);
 Poly chien_search_reference(const Poly& Lam, int32_t n);
 Poly correct_at_positions_reference(int32_t n, int32_t k, const Poly& positions,
                                     const Poly& received);

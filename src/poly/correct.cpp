@@ -3,8 +3,8 @@
 #include "common/checked.hpp"
 #include "common/dispatch.hpp"
 #include "gf/gf.hpp"
-#include "gf/mul_tables.hpp"
 #include "poly/classical.hpp"
+#include "poly/classical_stages.hpp"
 
 namespace rsl {
 
@@ -12,8 +12,8 @@ namespace {
 
 // X_j = α^(p_j) pairwise distinct: then the Vandermonde system [X_j^i | S_i] of the reference
 // has one solution, which its Gauss–Jordan finds whatever its pivots, and every row is
-// normalised once, clearing its high bits. Lagrange gives that solution in O(c²): with
-// P_j(x) = Π_(m≠j) (x + X_m) = Σ a_i x^i, Σ_i a_i·S_i = Σ_m e_m·P_j(X_m) = e_j·P_j(X_j).
+// normalised once, clearing its high bits. Forney's values at the roots of the positions'
+// locator are that solution.
 bool distinct_locators(const Poly& positions) {
     if (positions.size() > 255) return false;
     bool seen[255] = {};
@@ -24,27 +24,15 @@ bool distinct_locators(const Poly& positions) {
     return true;
 }
 
-Poly error_values(const Poly& positions, const Poly& S) {
-    const auto& mul = gf_mul_tables.mul;
+// The values at c ≤ 255 distinct positions from the first c syndromes.
+std::vector<uint8_t> error_values(const Poly& positions, const Poly& S) {
     const std::size_t c = positions.size();
-    std::vector<uint8_t> X(c), P(c + 1, 0), Pj(c);
-    for (std::size_t j = 0; j < c; ++j) X[j] = gf_pow[static_cast<std::size_t>(positions[j])];
-    P[0] = 1;  // P(x) = Π (x + X_m), built up factor by factor
-    for (std::size_t m = 0; m < c; ++m)
-        for (std::size_t i = m + 2; i-- > 0;) P[i] = (i ? P[i - 1] : 0) ^ mul[X[m]][P[i]];
-    Poly e(c);
-    for (std::size_t j = 0; j < c; ++j) {
-        const uint8_t* times_X = mul[X[j]];
-        uint8_t q = 0;  // synthetic division P / (x + X_j), from the top
-        for (std::size_t i = c; i-- > 0;) Pj[i] = q = P[i + 1] ^ times_X[q];
-        uint8_t num = 0, den = 0;
-        for (std::size_t i = c; i-- > 0;) {
-            num ^= mul[Pj[i]][static_cast<uint8_t>(S[i])];
-            den = times_X[den] ^ Pj[i];
-        }
-        e[j] = mul[num][gf_inv(den)];
-    }
-    return e;
+    uint8_t Lam[256], S8[255];
+    for (std::size_t i = 0; i < c; ++i) S8[i] = low_byte(S[i]);
+    locator_of_positions(positions.data(), c, Lam);
+    std::vector<uint8_t> Y(c);
+    errata_values(S8, Lam, static_cast<int32_t>(c), positions.data(), c, Y.data());
+    return Y;
 }
 
 // Solve for the error values at the given positions from the first c syndromes, correct a copy
@@ -59,7 +47,7 @@ Poly correct_with_syndromes_fast(int32_t n, int32_t k, const Poly& positions,
     // enough to leave to the reference, whose Gauss–Jordan handles the singular system.
     if (!distinct_locators(positions))
         return correct_at_positions_reference(n, k, positions, received);
-    const Poly e = error_values(positions, S);
+    const std::vector<uint8_t> e = error_values(positions, S);
     Poly w = received;
     for (std::size_t i = 0; i < positions.size(); ++i)
         w[static_cast<std::size_t>(positions[i])] ^= e[i];

@@ -18,7 +18,7 @@ namespace rsl {
 
 // Soundness limits. The full decode asks for Ls + 1 coefficients (a few dozen) of polynomials
 // with about a dozen y-coefficients and stays orders of magnitude below both; they only stop
-// Python callers whose K or budgets could never be served from hanging or exhausting memory.
+// a call whose K or budgets could never be served from hanging or exhausting memory.
 // Series coefficients held at once, collected or on the search stack: 2^24 int32 = 64 MiB.
 inline constexpr int64_t kMaxHeldCoefficients = int64_t{1} << 24;
 // Inner-loop steps of one call (truncated products, transforms, prefix copies): 2^26 is a

@@ -13,6 +13,7 @@
 #include "batch/batch.hpp"
 #include "decoder/decoder.hpp"
 #include "decoder/params.hpp"
+#include "poly/encode.hpp"
 #include "poly/errata.hpp"
 
 using namespace rsl;

@@ -31,7 +31,6 @@ struct PadeCase {
 };
 
 TEST(PadePairs, MatchesTheWorkedCases) {
-    gf_init_tables();
     const PadeCase cases[] = {
         {{1, 2, 4, 8, 16, 32}, 1, 1, {{{1, 2}, {1}}}},  // 1/(1 + 2x)
         {{1, 2, 4, 8, 16, 32}, 2, 2, {{{1, 2}, {1}}}},
@@ -55,7 +54,6 @@ TEST(PadePairs, MatchesTheWorkedCases) {
 // β ≡ λ·s (mod x^(deg s + 1)) with the degree bounds, λ(0) = 1 where it can be, at most two
 // pairs: on random series with every pair of small bounds.
 TEST(PadePairs, EveryPairApproximatesTheSeries) {
-    gf_init_tables();
     std::mt19937 rng(11);
     std::uniform_int_distribution<int> byte(0, 255), len(0, 12);
     for (int trial = 0; trial < 300; ++trial) {
@@ -83,7 +81,6 @@ TEST(PadePairs, EveryPairApproximatesTheSeries) {
 // For this n the 32-bit max_c wraps to a negative number, so the size limit lets the problem
 // through with a handful of monomials; the n points it would need must be refused, not built.
 TEST(ListDecode, AWrappedEquationCountDoesNotBuildAbsurdlyManyPoints) {
-    gf_init_tables();
     const ScratchDir scratch;
     DecodeContext ctx{.n = 1755354050, .k = 1755354039, .received = {1, 2, 3}, .t_target = -1,
                       .Lam = {1, 1, 1, 1, 1, 1}, .B = {1}, .L_Lam = 5, .L_B = 0,
@@ -94,7 +91,6 @@ TEST(ListDecode, AWrappedEquationCountDoesNotBuildAbsurdlyManyPoints) {
 // A thread holding a TraceOff writes nothing, whatever it decodes; the trace comes back when the
 // guard ends, and guards nest.
 TEST(Trace, TraceOffKeepsTheFileUntouched) {
-    gf_init_tables();
     const ScratchDir scratch;
     const Poly word = {159, 80, 134, 31, 20, 59, 236, 61, 238, 240, 148, 238, 43, 97, 94};
     {

@@ -8,6 +8,7 @@
 #include "gf/gf.hpp"
 #include "per_isa.hpp"
 #include "poly/classical.hpp"
+#include "poly/encode.hpp"
 #include "poly/errata.hpp"
 
 using namespace rsl;
@@ -147,4 +148,26 @@ TEST(DecodeErrata, NoErasuresPointerAndCodewords) {
     word[250] ^= 1;  // a 17th error
     EXPECT_FALSE(decode_errata(255, 223, word.data(), nullptr, out.data()));
     EXPECT_TRUE(std::equal(out.begin(), out.end(), word.begin() + 32));
+}
+
+// More erasures than check symbols leave every word ambiguous, a codeword included: nothing
+// decodes, in the fast version and the reference alike. n − k erasures still decode.
+TEST_P(PerIsa, DecodeErrataRefusesMoreErasuresThanCheckSymbols) {
+    std::mt19937 rng(5);
+    for (const auto [n, k] : codes) {
+        const int nk = n - k;
+        const Bytes msg = random_bytes(rng, k);
+        const Bytes cw = encode(n, k, msg);
+        for (const int f : {nk, nk + 1, n}) {
+            if (f > n) continue;
+            Bytes erased(static_cast<std::size_t>(n), 0);
+            std::fill(erased.begin(), erased.begin() + f, 1);
+            Bytes out(static_cast<std::size_t>(k)), ref(out.size());
+            const bool ok = decode_errata(n, k, cw.data(), erased.data(), out.data());
+            EXPECT_EQ(ok, f <= nk) << n << "," << k << " f=" << f;
+            EXPECT_EQ(out, msg);  // the codeword's message, decoded or kept
+            EXPECT_EQ(decode_errata_reference(n, k, cw.data(), erased.data(), ref.data()), ok);
+            EXPECT_EQ(ref, msg);
+        }
+    }
 }

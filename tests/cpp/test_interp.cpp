@@ -48,7 +48,6 @@ TEST(CheckedAlloc, RefusesAbsurdCounts) {
 }
 
 TEST(RowAxpy, ReferenceIsFieldArithmetic) {
-    gf_init_tables();
     std::vector<uint8_t> dst{1, 2, 3, 0}, src{1, 128, 0, 255};
     row_axpy_reference(dst.data(), src.data(), 2, dst.size());
     EXPECT_EQ(dst, (std::vector<uint8_t>{1 ^ 2, 2 ^ 29, 3, 227}));  // 2·255 = 0x1fe ^ 0x11d
@@ -56,7 +55,6 @@ TEST(RowAxpy, ReferenceIsFieldArithmetic) {
 
 // A 300×300 rank-deficient matrix takes the long-row path of the update end to end.
 TEST(Nullspace, LargeRankDeficientMatrixIsSolved) {
-    gf_init_tables();
     std::mt19937 rng(5);
     std::uniform_int_distribution<int> byte(0, 255);
     const std::size_t R = 300, C = 310, rank = 280;

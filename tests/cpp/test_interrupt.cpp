@@ -87,7 +87,6 @@ std::vector<LongCall> long_calls() {
 }
 
 TEST(Interrupt, EveryLongKernelStopsWhenTheHookSaysSo) {
-    gf_init_tables();
     for (const auto& [name, call] : long_calls()) {
         asked = 0;
         {
@@ -103,7 +102,6 @@ TEST(Interrupt, EveryLongKernelStopsWhenTheHookSaysSo) {
 
 // About once per million units, so a hook that never stops is cheap and the result unchanged.
 TEST(Interrupt, AHookThatLetsTheCallGoOnChangesNothing) {
-    gf_init_tables();
     const Poly a = random_bytes(3000, 1), b = random_bytes(3000, 2);
     const Poly expected = poly_mul(a, b);
     asked = 0;
@@ -115,7 +113,6 @@ TEST(Interrupt, AHookThatLetsTheCallGoOnChangesNothing) {
 
 // Workers (batch decoders with the interpreter lock released) never call the installer's hook.
 TEST(Interrupt, TheHookBelongsToTheThreadThatInstalledIt) {
-    gf_init_tables();
     asked = 0;
     const InterruptScope scope(&stop_now);
     std::thread worker([] {

@@ -13,7 +13,7 @@
 #include "gf/gf.hpp"
 #include "per_isa.hpp"
 #include "poly/classical.hpp"
-#include "poly/errata.hpp"
+#include "poly/encode.hpp"
 
 using namespace rsl;
 

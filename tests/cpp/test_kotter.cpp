@@ -46,17 +46,14 @@ std::size_t expect_same_basis(const Problem& p) {
     return S.basis.dim;
 }
 
-// The list path's problem for one noisy word: its parameters (the second set when the first
-// is not ok) and its points.
+// The list path's problem for one noisy word, as the decoder makes it: its parameters (the
+// second set when the first is not ok) and its points.
 std::optional<Problem> decoder_problem(const Poly& received, int n, int k) {
-    const auto [Lam, B] = berlekamp_massey(rs_syndromes(n, k, received));
-    DecodeContext ctx{.n = n, .k = k, .received = received, .t_target = -1, .Lam = Lam,
-                      .B = B, .L_Lam = poly_deg(Lam), .L_B = poly_deg(B),
-                      .classical = std::nullopt};
-    bool ok = false;
-    const auto P = list_params(ctx, ok);
-    if (!P || ctx.L_Lam > P->t || ctx.L_B + 1 > P->t) return std::nullopt;
-    return Problem{interpolation_points(ctx), P->m, P->Ly, P->LQ, P->w};
+    const TraceOff quiet;
+    const DecodeContext ctx = decode_context(n, k, received, rs_syndromes(n, k, received), -1);
+    const std::optional<ListProblem> lp = list_problem(ctx);
+    if (!lp) return std::nullopt;
+    return Problem{lp->points, lp->P.m, lp->P.Ly, lp->P.LQ, lp->P.w};
 }
 
 struct Code {
@@ -67,7 +64,6 @@ struct Code {
 // repeated one, and nullspaces from one vector to hundreds. The dense side takes a second on
 // the largest problems, so those get few words.
 TEST(StructuredInterpolation, SameBasisAsDenseOnDecoderProblems) {
-    gf_init_tables();
     const Code codes[] = {{15, 5, 6, 8},     {31, 11, 12, 4}, {31, 15, 9, 4},  {63, 31, 18, 3},
                           {71, 30, 25, 1},   {40, 10, 20, 2}, {199, 130, 38, 1}, {31, 5, 20, 1},
                           {15, 3, 9, 4},     {255, 200, 30, 1}, {10, 2, 7, 4}};
@@ -98,7 +94,6 @@ TEST(StructuredInterpolation, SameBasisAsDenseOnDecoderProblems) {
 // Small random problems: points anywhere (x or y zero, at infinity, repeated), m, Ly, LQ and w
 // small and w of either sign, down to no points, m = 0 and an empty support.
 TEST(StructuredInterpolation, SameBasisAsDenseOnRandomProblems) {
-    gf_init_tables();
     std::mt19937 rng(2024);
     auto draw = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     std::size_t dims[4] = {};  // empty, 1, 2..9, 10 and more
@@ -127,7 +122,6 @@ namespace {
 // any decoder uses, a multiplicity beyond its Taylor folds, and a list not of the weighted
 // shape. The answer is the dense one all the same.
 TEST(StructuredInterpolation, FallsBackOnlyOutsideItsShape) {
-    gf_init_tables();
     const Poly xs{3, 5, 7}, ys{9, 0, 11};
     const std::vector<bool> inf{false, false, true};
     struct Case {
@@ -165,7 +159,6 @@ std::string slurp(const char* path) {
 // Whole decodes both ways: the same candidates and the same trace, byte for byte, on words
 // around and beyond the list radius of several codes.
 TEST(StructuredInterpolation, SameDecodesAndTraceAsDense) {
-    gf_init_tables();
     const ScratchDir scratch;
     const Code codes[] = {{15, 5, 5, 600},  {15, 5, 6, 600},  {15, 5, 7, 300}, {15, 3, 9, 200},
                           {31, 11, 12, 100}, {31, 15, 9, 100}, {10, 2, 7, 600}, {63, 31, 18, 8}};

@@ -57,8 +57,8 @@ TEST(PolyGcd, Table) {
     for (const auto& [a, b, g] : cases) EXPECT_EQ(poly_gcd(a, b), g);
 }
 
-// A divisor or dividend whose last coefficient is zero only as a byte (256) used to spin
-// forever: the leading term could never cancel.
+// A divisor or dividend whose last coefficient is zero only as a byte (256): read whole, its
+// leading term could never cancel and the division would not end.
 TEST(PolyDivmod, TakesOperandsByTheirLowBytes) {
     using QR = std::pair<Poly, Poly>;
     const std::tuple<Poly, Poly, QR> cases[] = {

@@ -100,9 +100,3 @@ void call_kernel(Call&& call) {
 }
 
 }  // namespace rsl::fuzz
-
-// Every target needs the field tables, which the module builds when it is imported.
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    rsl::gf_init_tables();
-    return 0;
-}

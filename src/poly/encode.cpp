@@ -1,0 +1,67 @@
+#include "poly/encode.hpp"
+
+#include <cstring>
+
+#include "gf/gf.hpp"
+#include "gf/mul_tables.hpp"
+
+namespace rsl {
+
+namespace {
+
+inline uint8_t mul(uint8_t a, uint8_t b) { return gf_mul_tables.mul[a][b]; }
+
+}  // namespace
+
+void rs_generator(int32_t n, int32_t k, uint8_t* g) {
+    const int32_t nk = n - k;
+    g[0] = 1;
+    for (int32_t i = 0; i < nk; ++i) {
+        const uint8_t a = gf_pow[static_cast<std::size_t>(i)];
+        g[i + 1] = g[i];  // x·g + α^i·g, the top coefficient first
+        for (int32_t j = i; j >= 1; --j) g[j] = g[j - 1] ^ mul(g[j], a);
+        g[0] = mul(g[0], a);
+    }
+}
+
+// The remainder by the shift register of g: each message symbol, highest first, feeds back
+// through the generator's coefficients.
+void rs_encode(int32_t n, int32_t k, const uint8_t* g, const uint8_t* msg, uint8_t* codeword) {
+    const int32_t nk = n - k;
+    uint8_t* rem = codeword;
+    std::memset(rem, 0, static_cast<std::size_t>(nk));
+    for (int32_t i = k - 1; i >= 0; --i) {
+        const uint8_t fb = msg[i] ^ (nk > 0 ? rem[nk - 1] : 0);
+        const uint8_t* row = gf_mul_tables.mul[fb];
+        for (int32_t j = nk - 1; j >= 1; --j) rem[j] = rem[j - 1] ^ row[g[j]];
+        if (nk > 0) rem[0] = row[g[0]];
+    }
+    std::memcpy(codeword + nk, msg, static_cast<std::size_t>(k));
+}
+
+SystematicEncoder::SystematicEncoder(int32_t n, int32_t k)
+    : n_(n), k_(k), products_(256 * static_cast<std::size_t>(n - k)) {
+    uint8_t g[256];
+    rs_generator(n, k, g);
+    const auto nk = static_cast<std::size_t>(n - k);
+    for (std::size_t b = 0; b < 256; ++b)
+        for (std::size_t j = 0; j < nk; ++j)
+            products_[b * nk + j] = mul(static_cast<uint8_t>(b), g[j]);
+}
+
+// Long division of x^(n−k)·m(x) by the monic g in place in the codeword: each quotient symbol
+// is the word's current top symbol, and subtracting its multiple of g touches the n − k places
+// below it. The division clears the message places, so the message is put back at the end.
+void SystematicEncoder::encode(const uint8_t* msg, uint8_t* codeword) const {
+    const auto nk = static_cast<std::size_t>(n_ - k_), k = static_cast<std::size_t>(k_);
+    std::memset(codeword, 0, nk);
+    std::memcpy(codeword + nk, msg, k);
+    for (std::size_t i = k; i-- > 0;) {
+        const uint8_t* row = products_.data() + static_cast<std::size_t>(codeword[i + nk]) * nk;
+        uint8_t* below = codeword + i;
+        for (std::size_t j = 0; j < nk; ++j) below[j] ^= row[j];
+    }
+    std::memcpy(codeword + nk, msg, k);
+}
+
+}  // namespace rsl
