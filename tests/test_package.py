@@ -95,7 +95,7 @@ def _stub_signature(fn: ast.FunctionDef) -> str:
 
 
 def _runtime_signature(f) -> str:
-    head = f.__doc__.splitlines()[0]  # "name(Q: type, K: type = 64) -> result"
+    head = f.__doc__.splitlines()[0]  # "name(arg0: type, K: type = 64) -> result"
     params = re.findall(r"(\w+): [^=,]+?(?:\[[^\]]*\]+)?(?: = (-?\d+))?(?:, |\) ->)", head)
     return ", ".join(p if not d else f"{p}={d}" for p, d in params)
 
@@ -109,8 +109,9 @@ def test_the_stubs_name_the_registry_with_its_parameters_defaults_and_docstrings
         runtime = getattr(rsl_engine, name)
         assert _stub_signature(fn) == _runtime_signature(runtime), name
         assert runtime.__doc__.endswith(f"\n\n{ast.get_docstring(fn)}\n"), name
-    # Every parameter has its name, so none is positional-only.
-    assert [n for n, f in stubs.items() if f.args.posonlyargs] == []
+    # Positional-only exactly where the module gives no names.
+    assert [n for n, f in stubs.items() if not f.args.posonlyargs] == [
+        "hensel_series", "rr_series", "wu_params", "wu_decode"]
 
 
 def test_the_packages_are_marked_typed():

@@ -11,29 +11,30 @@ _Ints = Collection[_Int]
 _Matrix = Collection[_Ints]
 _Pairs = Collection[tuple[_Int, _Int] | _Ints]
 
-def pmul(a: _Ints, b: _Ints) -> list[int]:
+def pmul(arg0: _Ints, arg1: _Ints, /) -> list[int]:
     """Polynomial multiply over GF(2^8)"""
 
-def peval(p: _Ints, x: _Int) -> int:
+def peval(arg0: _Ints, arg1: _Int, /) -> int:
     """Polynomial evaluate over GF(2^8)"""
 
-def berlekamp_massey(S: _Ints) -> tuple[list[int], list[int]]:
+def berlekamp_massey(arg0: _Ints, /) -> tuple[list[int], list[int]]:
     """Berlekamp-Massey over GF(2^8)"""
 
 def build_interp(
-    xs: _Ints,
-    ys: _Ints,
-    at_infinity: Collection[bool | SupportsInt | None],
-    m: _Int,
-    monomials: _Pairs,
-    Ly: _Int,
+    arg0: _Ints,
+    arg1: _Ints,
+    arg2: Collection[bool | SupportsInt | None],
+    arg3: _Int,
+    arg4: _Pairs,
+    arg5: _Int,
+    /,
 ) -> list[list[int]]:
     """Build interpolation matrix (the #1 hotspot)"""
 
-def nullspace(A: _Matrix) -> list[list[int]]:
+def nullspace(arg0: _Matrix, /) -> list[list[int]]:
     """Nullspace via GF(2^8) Gaussian elimination"""
 
-def chien_search(Lam: _Ints, n: _Int) -> list[int]:
+def chien_search(arg0: _Ints, arg1: _Int, /) -> list[int]:
     """Chien search for error positions"""
 
 def hensel_series(Q: _Matrix, K: _Int, max_roots: _Int = 64) -> list[list[int]]:
@@ -42,31 +43,32 @@ def hensel_series(Q: _Matrix, K: _Int, max_roots: _Int = 64) -> list[list[int]]:
 def rr_series(Q: _Matrix, K: _Int, max_br: _Int = 256) -> list[list[int]]:
     """RR series (DFS fallback root finder)"""
 
-def monomial_list(Ly: _Int, LQ: _Int, w: _Int) -> list[tuple[int, int]]:
+def monomial_list(arg0: _Int, arg1: _Int, arg2: _Int, /) -> list[tuple[int, int]]:
     """Build monomial support list"""
 
-def vec_to_Q(v: _Ints, monomials: _Pairs, Ly: _Int) -> list[list[int]]:
+def vec_to_Q(arg0: _Ints, arg1: _Pairs, arg2: _Int, /) -> list[list[int]]:
     """Reconstruct Q polynomial from nullspace vector"""
 
 def wu_params(n: _Int, k: _Int, L_Lam: _Int, L_B: _Int, t: _Int = -1) -> dict[str, int]:
     """Compute Wu decoder parameters"""
 
 def recover_from_series(
-    n: _Int,
-    k: _Int,
-    s: _Ints,
-    Lam: _Ints,
-    B: _Ints,
-    L_Lam: _Int,
-    L_xB: _Int,
-    t: _Int,
-    ignored: _Int,
-    received: _Ints,
+    arg0: _Int,
+    arg1: _Int,
+    arg2: _Ints,
+    arg3: _Ints,
+    arg4: _Ints,
+    arg5: _Int,
+    arg6: _Int,
+    arg7: _Int,
+    arg8: _Int,
+    arg9: _Ints,
+    /,
 ) -> list[list[int]]:
     """Recover message candidates from power series"""
 
 def wu_decode(n: _Int, k: _Int, received: _Ints, t_target: _Int = -1) -> list[list[int]]:
     """Full Wu list decode over GF(2^8)"""
 
-def rs_syndromes(n: _Int, k: _Int, received: _Ints) -> list[int]:
+def rs_syndromes(arg0: _Int, arg1: _Int, arg2: _Ints, /) -> list[int]:
     """Compute RS syndromes"""

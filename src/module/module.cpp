@@ -59,28 +59,25 @@ PYBIND11_MODULE(rsl_engine, m) {
     py::register_exception_translator(&translate);
 
     // Registry, in the order Python sees it.
-    m.def("pmul", &rsl::entry::pmul, "Polynomial multiply over GF(2^8)", py::arg("a"),
-          py::arg("b"), interruptible());
-    m.def("peval", &rsl::entry::peval, "Polynomial evaluate over GF(2^8)", py::arg("p"),
-          py::arg("x"), interruptible());
+    m.def("pmul", &rsl::entry::pmul, "Polynomial multiply over GF(2^8)", interruptible());
+    m.def("peval", &rsl::entry::peval, "Polynomial evaluate over GF(2^8)", interruptible());
     m.def("berlekamp_massey", &rsl::entry::berlekamp_massey, "Berlekamp-Massey over GF(2^8)",
-          py::arg("S"), interruptible());
+          interruptible());
     m.def("build_interp", &rsl::boundary::build_interp_rows,
-          "Build interpolation matrix (the #1 hotspot)", py::arg("xs"), py::arg("ys"),
-          py::arg("at_infinity"), py::arg("m"), py::arg("monomials"), py::arg("Ly"),
+          "Build interpolation matrix (the #1 hotspot)",
           interruptible());
     m.def("nullspace", &rsl::entry::nullspace, "Nullspace via GF(2^8) Gaussian elimination",
-          py::arg("A"), interruptible());
+          interruptible());
     m.def("chien_search", &rsl::entry::chien_search, "Chien search for error positions",
-          py::arg("Lam"), py::arg("n"), interruptible());
+          interruptible());
     m.def("hensel_series", &rsl::entry::hensel_series, "Hensel lifting for power series roots",
           py::arg("Q"), py::arg("K"), py::arg("max_roots") = 64, interruptible());
     m.def("rr_series", &rsl::entry::rr_series, "RR series (DFS fallback root finder)",
           py::arg("Q"), py::arg("K"), py::arg("max_br") = 256, interruptible());
     m.def("monomial_list", &rsl::entry::monomial_list, "Build monomial support list",
-          py::arg("Ly"), py::arg("LQ"), py::arg("w"), interruptible());
+          interruptible());
     m.def("vec_to_Q", &rsl::entry::vec_to_Q, "Reconstruct Q polynomial from nullspace vector",
-          py::arg("v"), py::arg("monomials"), py::arg("Ly"), interruptible());
+          interruptible());
     m.def(
         "wu_params",
         [](int32_t n, int32_t k, int32_t L_Lam, int32_t L_B, int32_t t) {
@@ -89,11 +86,8 @@ PYBIND11_MODULE(rsl_engine, m) {
         "Compute Wu decoder parameters", py::arg("n"), py::arg("k"), py::arg("L_Lam"),
         py::arg("L_B"), py::arg("t") = -1, interruptible());
     m.def("recover_from_series", &rsl::entry::recover_from_series,
-          "Recover message candidates from power series", py::arg("n"), py::arg("k"), py::arg("s"),
-          py::arg("Lam"), py::arg("B"), py::arg("L_Lam"), py::arg("L_xB"), py::arg("t"),
-          py::arg("ignored"), py::arg("received"), interruptible());
+          "Recover message candidates from power series", interruptible());
     m.def("wu_decode", &rsl::entry::wu_decode, "Full Wu list decode over GF(2^8)", py::arg("n"),
           py::arg("k"), py::arg("received"), py::arg("t_target") = -1, interruptible());
-    m.def("rs_syndromes", &rsl::entry::rs_syndromes, "Compute RS syndromes", py::arg("n"),
-          py::arg("k"), py::arg("received"), interruptible());
+    m.def("rs_syndromes", &rsl::entry::rs_syndromes, "Compute RS syndromes", interruptible());
 }
