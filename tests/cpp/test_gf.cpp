@@ -47,6 +47,17 @@ TEST(GfTables, KnownEntries) {
     }
 }
 
+TEST(GfTables, SecondInitLeavesTablesUnchanged) {
+    const auto exp = gf_exp;
+    const auto log = gf_log;
+    const auto pow = gf_pow;
+    const auto inv_pow = gf_inv_pow;
+    gf_init_tables();
+    EXPECT_EQ(exp, gf_exp);
+    EXPECT_EQ(log, gf_log);
+    EXPECT_EQ(pow, gf_pow);
+    EXPECT_EQ(inv_pow, gf_inv_pow);
+}
 
 // Reference product: shift-and-add modulo 0x11d, independent of the tables.
 static int slow_mul(int a, int b) {
