@@ -212,7 +212,8 @@ class PointsFile:
             except FileExistsError:
                 created = False
                 try:
-                    fd = os.open(self.path, os.O_RDWR | os.O_NONBLOCK)
+                    # no wait for a reader, should it be a FIFO (refused below)
+                    fd = os.open(self.path, os.O_RDWR | getattr(os, "O_NONBLOCK", 0))
                 except FileNotFoundError:
                     continue
                 except OSError as e:
