@@ -90,6 +90,11 @@ def test_decode_from_stdin_with_a_trace_dir_and_a_classical_radius(in_tmp_dir, c
         (["encode", "-n", "15", "-k", "5"], "# messages\n1 2 3\n", "line 2: 3 symbols, the code has k=5"),
         (["encode", "-n", "15", "-k", "5", "--errors", "16"], "1 2 3 4 5\n",
          "--errors: cannot put 16 errors in a word of n=15 symbols"),
+        # Radii that wu_decode would quietly read as -1: the list radius of (15, 5) is 6.
+        *((["decode", "-n", "15", "-k", "5", "--t-target", t], f"{SIX}\n",
+           r"--t-target for RS\(15, 5\) is -1 \(list decoding\), 0\.\.5 \(the classical "
+           r"candidate when classical decoding finds one\) or 6 \(list decoding up to the list "
+           f"radius 6\\); got {t}, which decodes as -1 does$") for t in ("-5", "9", "100")),
     ],
 )
 def test_bad_input_is_one_line_of_error_and_status_2(capsys, monkeypatch, argv, stdin, message):
@@ -224,6 +229,34 @@ def test_decode_help_says_the_list_path_runs_when_classical_decoding_fails():
     assert ("From 0 to (n-k+1)//2 the result is the classical candidate alone when classical "
             "decoding finds one; when it finds none, the list decoder still runs: a (15, 5) "
             "word with 6 errors decoded with --t-target 5 still gets its list") in text
+
+
+@pytest.mark.parametrize("n, k, t_target", [(15, 5, -1), (15, 5, 0), (15, 5, 5), (15, 5, 6),
+                                             (31, 11, 11), (31, 11, 12)])
+def test_decode_takes_each_t_target_the_decoder_reads_as_its_own(in_tmp_dir, capsys, monkeypatch,
+                                                                 n, k, t_target):
+    monkeypatch.setattr(sys, "stdin", io.StringIO(f"{[0] * n}\n"))
+    status, out, _ = run(capsys, "decode", "-n", str(n), "-k", str(k), "--t-target",
+                         str(t_target), "--trace-dir", "logs")
+    assert (status, out) == (0, f"{[[0] * k]}\n")
+    assert f"t_target={t_target}\n" in (in_tmp_dir / "logs" / "debug.txt").read_text()
+
+
+@pytest.mark.parametrize("argv", [
+    ["decode", "-n", "15", "-k", "5", "missing.txt"],
+    ["simulate", "--errors", "6", "--plot", "no/such/dir/x.png"],
+])
+def test_a_refused_run_makes_no_trace_dir(in_tmp_dir, capsys, argv):
+    status, out, err = run(capsys, *argv, "--trace-dir", "logs/today")
+    assert (status, out) == (2, "")
+    assert err.startswith(f"rsl {argv[0]}: error: ")
+    assert not (in_tmp_dir / "logs").exists()
+
+
+def test_the_command_list_says_simulate_draws_error_rate_curves_too():
+    res = rsl("--help", text=True, check=True)
+    assert re.search(r"\n +simulate +error-rate curves and list-decoding success of random "
+                     r"words\n", res.stdout)
 
 
 def test_a_huge_error_range_is_refused_before_it_is_expanded():

@@ -40,7 +40,10 @@ def parser() -> argparse.ArgumentParser:
     'words.txt'
     """
     top = argparse.ArgumentParser(
-        prog="rsl", description="Reed-Solomon list decoding over GF(2^8) with rsl_engine."
+        prog="rsl",
+        description="Reed-Solomon list decoding over GF(2^8) with rsl_engine: encode messages, "
+        "list decode received words, and simulate random words (error-rate curves of both "
+        "decoders, and the list decoder's success per number of errors).",
     )
     top.add_argument("--version", action="version", version=f"%(prog)s {_version()}")
     sub = top.add_subparsers(dest="command", required=True, metavar="COMMAND")

@@ -1,5 +1,5 @@
 """What the commands share: reading words line by line, option values, the checks of
---trace-dir and --plot made before any work, and where the trace log went.
+--t-target, --trace-dir and --plot made before any work, and where the trace log went.
 
 Bad arguments and bad input raise ValueError with a one-line message; `rsl.cli.main` prints
 it and exits with status 2, never a traceback.
@@ -9,6 +9,7 @@ from __future__ import annotations
 
 import argparse
 import contextlib
+import errno
 import io
 import json
 import os
@@ -19,10 +20,15 @@ from collections.abc import Iterable, Iterator
 from pathlib import Path
 from typing import TextIO
 
+from rsl_engine import wu_params
+
+from ..params import list_radius
+
 __all__ = [
     "WORDS_FORMAT",
     "check_cwd",
     "check_plot",
+    "check_t_target",
     "check_trace_dir",
     "code_args",
     "int_arg",
@@ -175,6 +181,36 @@ def trace_arg(p: argparse.ArgumentParser) -> None:
     )
 
 
+def check_t_target(n: int, k: int, t_target: int) -> int:
+    """--t-target as rsl_engine.wu_decode gives it a meaning of its own for the (n, k) code:
+    -1 (list decoding), 0..(n-k+1)//2 (the classical candidate alone when classical decoding
+    finds one) or up to the list radius (list decoding up to that radius). Other negative
+    values and values above the list radius decode exactly as -1 does, which a value such as
+    100 does not suggest: they are refused.
+
+    >>> check_t_target(15, 5, 6)
+    6
+    >>> check_t_target(15, 5, 9)
+    Traceback (most recent call last):
+    ...
+    ValueError: --t-target for RS(15, 5) is -1 (list decoding), 0..5 (the classical candidate \
+when classical decoding finds one) or 6 (list decoding up to the list radius 6); got 9, which \
+decodes as -1 does
+    """
+    if not -(2**31) <= t_target < 2**31:
+        raise ValueError("--t-target must fit in 32 bits")
+    top = list_radius(n, k)
+    if t_target == -1 or 0 <= t_target <= top:
+        return t_target
+    t0 = wu_params(n, k, 0, 0)["t0"]  # the engine's own bound of a classical request
+    above = f"{t0 + 1}" if t0 + 1 == top else f"{t0 + 1}..{top}"
+    raise ValueError(
+        f"--t-target for RS({n}, {k}) is -1 (list decoding), 0..{t0} (the classical candidate "
+        f"when classical decoding finds one) or {above} (list decoding up to the list radius "
+        f"{top}); got {t_target}, which decodes as -1 does"
+    )
+
+
 WORDS_FORMAT = "integers separated by blanks or commas, or a JSON list; # starts a comment"
 
 
@@ -205,7 +241,8 @@ def check_cwd() -> None:
 
 
 def check_trace_dir(path: str | None) -> Path | None:
-    """The --trace-dir directory, made and tried before any work.
+    """The --trace-dir directory, tried before any work; a missing one is made only when the
+    decoding starts (rsl.trace.trace_dir), so a run refused for its input leaves nothing.
 
     >>> check_trace_dir(None) is None  # a temporary directory, made later
     True
@@ -219,10 +256,15 @@ def check_trace_dir(path: str | None) -> Path | None:
     where = Path(path).resolve()
     if where.exists() and not where.is_dir():
         raise ValueError(f"--trace-dir: {where} is not a directory")
+    # The nearest folder that exists is where the missing ones will be made.
+    here = where
+    while not here.exists() and here != here.parent:
+        here = here.parent
     try:
-        where.mkdir(parents=True, exist_ok=True)
+        if not here.is_dir():
+            raise NotADirectoryError(errno.ENOTDIR, os.strerror(errno.ENOTDIR))
         # wu_decode drops its trace silently where it cannot write: find out now.
-        tempfile.TemporaryFile(dir=where).close()
+        tempfile.TemporaryFile(dir=here).close()
     except OSError as e:
         raise ValueError(f"--trace-dir: cannot write in {where}: {e.strerror}") from None
     return where

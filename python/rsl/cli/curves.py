@@ -178,6 +178,8 @@ def run_command(args: argparse.Namespace, out: TextIO) -> int:
 
     status = 0
     with ExitStack() as stack:
+        if points_file is not None:
+            stack.callback(points_file.close)  # the lock ends with the run
         if args.scheduler:
             source = dask_chunks(_cluster(stack, args.scheduler))
         else:
@@ -200,7 +202,7 @@ def run_command(args: argparse.Namespace, out: TextIO) -> int:
                         points_file.append(point)
                     print(table_line(run, point), file=out, flush=True)
         except KeyboardInterrupt:
-            kept = f", kept in {points_file.path}" if points_file is not None else ""
+            kept = f", {points_file.outcome()}" if points_file is not None else ""
             done_text = "1 point" if len(points) == 1 else f"{len(points)} points"
             print(f"rsl simulate: interrupted; {done_text} finished{kept}",
                   file=sys.stderr)

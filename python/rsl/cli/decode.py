@@ -14,6 +14,7 @@ from ..trace import trace_dir
 from .common import (
     WORDS_FORMAT,
     check_cwd,
+    check_t_target,
     check_trace_dir,
     code_args,
     int_arg,
@@ -50,7 +51,8 @@ def add_parser(sub: Any) -> None:
         help="decoding radius (default: -1, list decoding). From 0 to (n-k+1)//2 the result "
         "is the classical candidate alone when classical decoding finds one; when it finds "
         "none, the list decoder still runs: a (15, 5) word with 6 errors decoded with "
-        "--t-target 5 still gets its list",
+        "--t-target 5 still gets its list. Above (n-k+1)//2 and up to the list radius: list "
+        "decoding up to that many errors. Other values are refused: they decode as -1 does",
     )
 
 
@@ -65,8 +67,7 @@ def run(args: argparse.Namespace, out: TextIO) -> None:
     ...         sys.stdout)
     [[0, 0]]
     """
-    if not -(2**31) <= args.t_target < 2**31:
-        raise ValueError("--t-target must fit in 32 bits")
+    check_t_target(args.n, args.k, args.t_target)
     check_cwd()
     where = check_trace_dir(args.trace_dir)
     with open_input(args.file) as lines, trace_dir(where):

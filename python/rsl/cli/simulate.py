@@ -63,7 +63,7 @@ def add_parser(sub: Any) -> None:
     """
     sim = sub.add_parser(
         "simulate",
-        help="success table of the list decoder on random words",
+        help="error-rate curves and list-decoding success of random words",
         description="Encode random messages, add exactly t errors, list decode, and print per "
         "t the fraction of words whose message is in the list, the mean list size and the "
         f"mean time per word. Default code: ({DEFAULT_N}, {DEFAULT_K}).",

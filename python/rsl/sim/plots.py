@@ -11,17 +11,21 @@ from __future__ import annotations
 
 import os
 from collections.abc import Sequence
+from typing import TYPE_CHECKING, Any
 
 import numpy as np
 
-from ..params import classical_radius, list_radius
+from ..params import classical_radius, list_decodable, list_radius
 from .point import Point
 from .points_file import NAMES
 from .run import Run
 from .stats import tails
 from .table import Row
 
-__all__ = ["plot_fer", "plot_success"]
+if TYPE_CHECKING:
+    from matplotlib.figure import Figure
+
+__all__ = ["fer_figure", "plot_fer", "plot_success", "success_figure"]
 
 MISSING = "plotting needs matplotlib: pip install 'rsl_engine[plot]'"
 
@@ -40,6 +44,16 @@ def plot_success(rows: Sequence[Row], n: int, k: int, path: str | os.PathLike[st
     ...     (pathlib.Path(tmp) / "out.png").read_bytes()[:4]
     b'\\x89PNG'
     """
+    success_figure(rows, n, k).savefig(path, dpi=120)
+
+
+def success_figure(rows: Sequence[Row], n: int, k: int) -> Figure:
+    """The figure of `plot_success`; a code the list decoder never runs on gets no list
+    radius, and its title says why.
+
+    >>> success_figure([Row(17, 0.0, 0.0, 0.001)], 255, 223).axes[0].get_title()
+    'RS(255, 223) over GF(2^8): the list decoder never runs, decoding is classical'
+    """
     try:
         from matplotlib.figure import Figure  # a bare Figure draws with Agg, no display needed
         from matplotlib.ticker import MaxNLocator
@@ -48,17 +62,22 @@ def plot_success(rows: Sequence[Row], n: int, k: int, path: str | os.PathLike[st
     fig = Figure(figsize=(7, 4.2), layout="constrained")
     ax = fig.add_subplot()
     ax.plot([r.errors for r in rows], [r.success for r in rows], "o-", label="message in list")
-    t0, tl = classical_radius(n, k), list_radius(n, k)
+    t0 = classical_radius(n, k)
     ax.axvline(t0, color="tab:gray", linestyle="--", label=f"classical radius {t0}")
-    ax.axvline(tl, color="tab:red", linestyle=":", label=f"list radius {tl}")
+    title = f"RS({n}, {k}) over GF(2^8): Wu list decoding, t_target = -1"
+    if list_decodable(n, k):
+        tl = list_radius(n, k)
+        ax.axvline(tl, color="tab:red", linestyle=":", label=f"list radius {tl}")
+    else:
+        title = f"RS({n}, {k}) over GF(2^8): the list decoder never runs, decoding is classical"
     ax.set_xlabel("errors per word")
     ax.set_ylabel("fraction of words decoded")
     ax.set_ylim(-0.05, 1.05)
     ax.xaxis.set_major_locator(MaxNLocator(integer=True))
-    ax.set_title(f"RS({n}, {k}) over GF(2^8): Wu list decoding, t_target = -1")
+    ax.set_title(title)
     ax.grid(alpha=0.3)
     ax.legend(loc="lower left")
-    fig.savefig(path, dpi=120)
+    return fig
 
 
 def plot_fer(
@@ -76,40 +95,80 @@ def plot_fer(
     ...     (pathlib.Path(tmp) / "fer.png").read_bytes()[:4]
     b'\x89PNG'
 """
+    fer_figure(run, points, list_radius).savefig(path, dpi=120)
+
+
+def fer_figure(run: Run, points: Sequence[Point], list_radius: int | None) -> Figure:
+    """The FER figure of `plot_fer`. A point without frame errors has no FER to draw on a log
+    scale: its 95 % upper bound is drawn instead, as a downward triangle. Where the two
+    decoders' counts agree at every point (always, for a code the list decoder never runs on)
+    one curve stands for both, and its label says so.
+
+    >>> from rsl.sim import Counts
+    >>> run = Run(255, 223, "qsc")
+    >>> fig = fer_figure(run, [Point.of(0.01, Counts(frames=1000), 1.0)], None)
+    >>> fig.axes[0].get_legend_handles_labels()[1]  # doctest: +NORMALIZE_WHITESPACE
+    ['list decoder = classical decoder (no list decoding for this code): no frame error,
+      95 % upper bound', 'P(more than 16 symbol errors)']
+    """
     try:
         from matplotlib.figure import Figure  # a bare Figure draws with Agg, no display needed
     except ImportError as e:
         raise RuntimeError(MISSING) from e
     pts = sorted(points, key=lambda p: p.value)
-    x = np.array([p.value for p in pts], dtype=float)
+    recs = [p.record(run) for p in pts]
     fig = Figure(figsize=(7.5, 4.8), layout="constrained")
     ax = fig.add_subplot()
-    floor = 0.5 / max([p.frames for p in pts] + [1])  # where a measured 0 is drawn
-    for who, label, color, marker in (
-        ("list", "list decoder (Wu)", "tab:red", "o"),
-        ("classical", "classical decoder", "tab:blue", "s"),
-    ):
-        recs = [p.record(run) for p in pts]
-        fer = np.array([r[f"{who}_fer"] for r in recs])
-        lo = np.array([r[f"{who}_fer_low"] for r in recs])
-        hi = np.array([r[f"{who}_fer_high"] for r in recs])
-        shown = np.maximum(fer, floor)
-        ax.errorbar(x, shown, yerr=[shown - np.maximum(lo, floor * 0.5), hi - shown],
-                    color=color, marker=marker, capsize=3, label=f"{label}, 95 % interval")
+    same = all(p.list_errors == p.classical_errors for p in pts)
+    if list_radius is None:
+        decoders = [("list", "list decoder = classical decoder (no list decoding for this code)",
+                     "tab:purple", "o", 6)]
+    elif same:
+        decoders = [("list", "list decoder = classical decoder (same frame errors at every "
+                     "point)", "tab:purple", "o", 6)]
+    else:  # the smaller list markers sit inside the classical ones where the two meet
+        decoders = [("classical", "classical decoder", "tab:blue", "s", 8),
+                    ("list", "list decoder (Wu)", "tab:red", "o", 5)]
+    shown: list[Any] = []  # the legend's entries, in the order drawn
+    for who, label, color, marker, size in decoders:
+        shown += _draw_decoder(ax, pts, recs, who, label,
+                               dict(color=color, marker=marker, markersize=size))
     t0 = classical_radius(run.n, run.k)
-    if run.channel != "exact":
+    if run.channel != "exact" and pts:
+        x = np.array([p.value for p in pts], dtype=float)
         dense = np.linspace(x.min(), x.max(), 200) if len(x) > 1 else x
         both = np.array([tails(run, v) for v in dense], dtype=float)
-        ax.plot(dense, both[:, 0], "--", color="tab:blue", alpha=0.7,
-                label=f"P(more than {t0} symbol errors)")
+        beyond = (f"errors-and-erasures tail: P(2e + f > n - k = {run.n - run.k})"
+                  if run.erasure_threshold else f"P(more than {t0} symbol errors)")
+        shown += ax.plot(dense, both[:, 0], "--", color="tab:blue", alpha=0.7, label=beyond)
         if list_radius is not None:
-            ax.plot(dense, both[:, 1], ":", color="tab:red", alpha=0.9,
-                    label=f"P(more than {list_radius} symbol errors)")
+            shown += ax.plot(dense, both[:, 1], ":", color="tab:red", alpha=0.9,
+                             label=f"P(more than {list_radius} symbol errors)")
     ax.set_yscale("log")
     ax.set_xlabel(AXIS[run.channel] if run.channel in AXIS else NAMES[run.channel])
     ax.set_ylabel("frame error rate")
-    note = "" if list_radius is not None else " (no list path for this code)"
+    note = "" if list_radius is not None else ": the list decoder never runs for this code"
     ax.set_title(f"RS({run.n}, {run.k}) over GF(2^8), {run.channel} channel{note}")
     ax.grid(alpha=0.3, which="both")
-    ax.legend(loc="best", fontsize="small")
-    fig.savefig(path, dpi=120)
+    ax.legend(handles=shown, loc="best", fontsize="small")
+    return fig
+
+
+def _draw_decoder(ax: Any, pts: Sequence[Point], recs: Sequence[dict[str, Any]], who: str,
+                  label: str, style: dict[str, Any]) -> list[Any]:
+    """One decoder's points: measured FERs with their intervals, and for points without a
+    frame error the upper bound of the interval alone."""
+    x = np.array([p.value for p in pts], dtype=float)
+    fer = np.array([r[f"{who}_fer"] for r in recs], dtype=float)
+    lo = np.array([r[f"{who}_fer_low"] for r in recs], dtype=float)
+    hi = np.array([r[f"{who}_fer_high"] for r in recs], dtype=float)
+    hit = fer > 0
+    drawn: list[Any] = []
+    if hit.any():
+        drawn.append(ax.errorbar(x[hit], fer[hit], yerr=[fer[hit] - lo[hit], hi[hit] - fer[hit]],
+                                 capsize=3, label=f"{label}, 95 % interval", **style))
+    if not hit.all():
+        drawn += ax.plot(x[~hit], hi[~hit], linestyle="none", color=style["color"], marker="v",
+                         markersize=style["markersize"] + 1, fillstyle="none",
+                         label=f"{label}: no frame error, 95 % upper bound")
+    return drawn
