@@ -101,7 +101,7 @@ class _Bits:
 
     def costs(self, rows: NDArray[np.intp], p: NDArray[np.intp], v: Bytes) -> Floats:
         flips = np.unpackbits((v ^ self.hard[rows, p])[:, None], axis=-1, bitorder="little")
-        cost: Floats = (flips * self.weight[rows, p]).sum(axis=1)
+        cost: Floats = np.where(flips == 1, self.weight[rows, p], 0.0).sum(axis=1)
         return cost
 
 
