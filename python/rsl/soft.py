@@ -89,19 +89,26 @@ class _Bits:
     """Bit LLRs: the hard decision of a bit is 1 where its LLR is negative."""
 
     def __init__(self, llr: Floats) -> None:
-        self.weight = np.abs(llr)
-        self.hard: Bytes = np.packbits(llr < 0, axis=-1, bitorder="little")[..., 0]
+        self.llr = llr
+        # The 8 bits of a symbol are contiguous: packing the flat array packs each symbol.
+        signs = (llr < 0).reshape(-1)
+        self.hard: Bytes = np.packbits(signs, bitorder="little").reshape(llr.shape[:2])
 
     def runner_up(self, rows: NDArray[np.intp]) -> tuple[Bytes, Floats]:
         # The second most likely symbol flips the least reliable bit, at the cost of its |llr|.
-        w = self.weight[rows]
-        weakest = np.argmin(w, axis=-1)
-        second = self.hard[rows] ^ (np.uint8(1) << weakest.astype(np.uint8))
-        return second, np.take_along_axis(w, weakest[..., None], -1)[..., 0]
+        # Seven minima of columns and a byte of ties beat argmin along so short an axis.
+        w = np.abs(self.llr[rows]).reshape(-1, 8)
+        gap = w[:, 0].copy()
+        for b in range(1, 8):
+            np.minimum(gap, w[:, b], out=gap)
+        ties = np.packbits((w == gap[:, None]).reshape(-1), bitorder="little")
+        lowest = ties & (~ties + np.uint8(1))  # the lowest bit among equally weak ones
+        shape = (len(rows), self.llr.shape[1])
+        return self.hard[rows] ^ lowest.reshape(shape), gap.reshape(shape)
 
     def costs(self, rows: NDArray[np.intp], p: NDArray[np.intp], v: Bytes) -> Floats:
         flips = np.unpackbits((v ^ self.hard[rows, p])[:, None], axis=-1, bitorder="little")
-        cost: Floats = np.where(flips == 1, self.weight[rows, p], 0.0).sum(axis=1)
+        cost: Floats = np.where(flips == 1, np.abs(self.llr[rows, p]), 0.0).sum(axis=1)
         return cost
 
 
@@ -170,7 +177,7 @@ def _gmd_trials(n: int, k: int, hard: Bytes, gap: Floats) -> tuple[Bytes, Bytes]
     """Each word's hard decisions with its s least reliable symbols erased, s = n − k, n − k − 2,
     … down to 1 or 2: the trial words and masks, (F, T, n) each."""
     counts = np.arange(n - k, 0, -2)[::-1]
-    rank = np.argsort(np.argsort(gap, axis=1, kind="stable"), axis=1)
+    rank = np.argsort(np.argsort(gap, axis=1), axis=1)
     masks = (rank[:, None, :] < counts[None, :, None]).astype(np.uint8)
     return np.repeat(hard[:, None, :], len(counts), axis=1), masks
 
@@ -178,7 +185,7 @@ def _gmd_trials(n: int, k: int, hard: Bytes, gap: Floats) -> tuple[Bytes, Bytes]
 def _chase_trials(hard: Bytes, second: Bytes, gap: Floats, eta: int) -> Bytes:
     """The 2^η − 1 test words of each word besides its hard decisions, (F, T, n): pattern bit j
     puts the second most likely value on the j-th least reliable symbol."""
-    weak = np.argsort(gap, axis=1, kind="stable")[:, :eta]
+    weak = np.argsort(gap, axis=1)[:, :eta]
     patterns = (np.arange(1, 1 << eta)[:, None] >> np.arange(eta)) & 1 == 1
     firsts = np.take_along_axis(hard, weak, 1)[:, None, :]
     seconds = np.take_along_axis(second, weak, 1)[:, None, :]
@@ -214,10 +221,15 @@ def _decode_failing(n: int, k: int, channel: Channel, rows: NDArray[np.intp], me
     flat = None if masks is None else np.ascontiguousarray(masks.reshape(-1, n))
     messages, decoded = _native.decode_classical(n, k, words, flat, threads)
     found = np.flatnonzero(decoded)
-    owner = rows[found // per]
-    _, dist = _distances(n, k, channel, owner, messages[found], threads)
+    # Trials of one word often decode to the same codeword: encode and weigh each one once.
+    key = np.concatenate([(found // per).astype("<i8").view(np.uint8).reshape(-1, 8),
+                          messages[found]], axis=1)
+    _, first, inverse = np.unique(key.view(np.dtype((np.void, key.shape[1]))).ravel(),
+                                  return_index=True, return_inverse=True)
+    unique = found[first]
+    _, dist = _distances(n, k, channel, rows[unique // per], messages[unique], threads)
     table = np.full(count * per, np.inf)
-    table[found] = dist
+    table[found] = dist[inverse]
     table = table.reshape(count, per)
     ok = decoded.reshape(count, per)
     best = np.argmin(table, axis=1)
