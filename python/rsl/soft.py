@@ -6,11 +6,16 @@ decode, with all their trial words decoded together by the native batch decoder:
 
 - gmd, Forney's generalized minimum distance decoding: erase the 2, 4, … n − k least reliable
   symbols (1, 3, … n − k when n − k is odd: one more erasure costs nothing then) and decode
-  errors and erasures for each count.
+  errors and erasures for each count. The k symbols left by n − k erasures always make a
+  codeword, so gmd decodes every word; whether it is the one sent is for the metric to say.
 - chase (the default), the low-complexity Chase decoder of Bellorado and Kavčić: over the η
   least reliable symbols, each of the 2^η test words keeps the hard decision or puts the second
   most likely value there; every test word is decoded for errors only. Nothing is erased: an
-  erasure spends a check symbol on a position whose second value is often right.
+  erasure spends a check symbol on a position whose second value is often right. A word is
+  not decoded when no test word is.
+
+Symbols equally reliable are taken in no particular order (but the same on every run and any
+number of threads).
 
 The delivered codeword is the most likely candidate for the channel; a symbol's reliability is
 how much less likely its second most likely value is. Soft information comes as bit
