@@ -35,15 +35,6 @@ def hard(llr):
     return np.packbits(llr < 0, axis=-1, bitorder="little")[..., 0]
 
 
-def best_of(repeats, call):
-    best = float("inf")
-    for _ in range(repeats):
-        start = time.perf_counter()
-        call()
-        best = min(best, time.perf_counter() - start)
-    return best
-
-
 def fer_table(code, args, rng):
     """Print a line per Eb/N0; return the LLRs of the point where the classical decoder missed
     the most frames."""
@@ -64,21 +55,30 @@ def fer_table(code, args, rng):
     return worst, most
 
 
-def cost_table(code, llr):
+def cost_table(code, llr, repeats=5):
     """The time of each soft decoder per word the classical decoder cannot decode, against one
     classical decode of a received word of the same channel (most of them decoded) and of a
-    word it cannot decode (that failure is found early); all on one thread."""
+    word it cannot decode (that failure is found early); all on one thread, each the best of
+    rounds that take turns, so that a busy spell of the machine weighs on all alike."""
     words = hard(llr)
     missed = llr[~code.decode_classical(words)[1]]
     words_missed = hard(missed)
-    one = best_of(5, lambda: code.decode_classical(words, threads=1)) / len(words)
-    fail = best_of(5, lambda: code.decode_classical(words_missed, threads=1)) / len(missed)
+    calls = {"classical": (lambda: code.decode_classical(words, threads=1), len(words)),
+             "failing": (lambda: code.decode_classical(words_missed, threads=1), len(missed))}
+    calls |= {name: (lambda kw=kw: code.decode_soft(missed, threads=1, **kw), len(missed))
+              for name, kw in DECODERS.items()}
+    best = dict.fromkeys(calls, float("inf"))
+    for _ in range(repeats):
+        for name, (call, count) in calls.items():
+            start = time.perf_counter()
+            call()
+            best[name] = min(best[name], (time.perf_counter() - start) / count)
+    one, fail = best["classical"], best["failing"]
     print(f"  time per word the classical decoder misses ({len(missed)} of {len(words)} words); "
           f"a classical decode takes {one * 1e6:.2f} us ({fail * 1e6:.2f} us when it fails)")
-    for name, kw in DECODERS.items():
-        soft = best_of(3, lambda kw=kw: code.decode_soft(missed, threads=1, **kw)) / len(missed)
-        print(f"    {name:10} {soft * 1e6:7.1f} us = {soft / one:5.1f} classical decodes "
-              f"({soft / fail:5.1f} failing ones)")
+    for name in DECODERS:
+        print(f"    {name:10} {best[name] * 1e6:7.1f} us = {best[name] / one:5.1f} classical "
+              f"decodes ({best[name] / fail:5.1f} failing ones)")
 
 
 def main():
@@ -92,7 +92,7 @@ def main():
     for n, k in [(255, 239), (255, 223)]:
         code = ReedSolomon(n, k)
         llr, missed = fer_table(code, args, rng)
-        if missed < 50:  # too few to time: take frames where the channel is worse
+        if missed < 500:  # too few to time: take frames where the channel is worse
             llr = frames(code, args.frames, min(args.ebn0) - 1, rng)[1]
         cost_table(code, llr)
 

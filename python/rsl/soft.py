@@ -45,11 +45,11 @@ Rows = np.ndarray[tuple[int, int], np.dtype[np.uint8]]
 # Each method's parameters: name → (least, most, default); eta's upper end also stops at n.
 METHODS: dict[str, dict[str, tuple[int, int, int]]] = {"chase": {"eta": (1, 16, 4)}, "gmd": {}}
 
-# The failing words are worked on in blocks of about 2^14 LLRs (1 MB of float64, 64 words of
-# 255 symbols): numpy's passes over them then stay in the cache, two to three times faster
-# than over the whole batch at once. A block's trials, at most 2^16 words of n symbols and
-# their masks, go to the native decoder in one call.
-_LLRS_PER_BLOCK = 1 << 14
+# The failing words are worked on in blocks of about 2^14 symbols (64 words of 255, whose LLRs
+# take 1 MB): numpy's passes over them then stay in the cache, two to three times faster than
+# over the whole batch at once. A block's trials, at most 2^16 words of n symbols and their
+# masks, go to the native decoder in one call.
+_SYMBOLS_PER_BLOCK = 1 << 14
 _TRIALS_PER_CALL = 1 << 16
 
 
@@ -271,15 +271,15 @@ def decode_soft(n: int, k: int, llr: Any, probs: Any, method: str, threads: int 
     >>> decode_soft(7, 3, llr, None, "chase", 1, False, {"eta": 3})
     (array([1, 2, 3], dtype=uint8), True)
     """
-    channel, single = _channel(n, llr, probs)
     eta = _parameters(n, method, parameters).get("eta", 0)
     count = check_threads(threads)
+    channel, single = _channel(n, llr, probs)
     hard = np.ascontiguousarray(channel.hard)
     messages, decoded = _native.decode_classical(n, k, hard, None, count)
     failing = np.flatnonzero(~decoded)
     if len(failing):
         per = (1 << eta) - 1 if method == "chase" else (n - k + 1) // 2
-        step = max(1, min(_LLRS_PER_BLOCK // n, _TRIALS_PER_CALL // per))
+        step = max(1, min(_SYMBOLS_PER_BLOCK // n, _TRIALS_PER_CALL // per))
         for start in range(0, len(failing), step):
             rows, found = _decode_failing(n, k, channel, failing[start:start + step], method,
                                           eta, count)
