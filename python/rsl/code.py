@@ -45,7 +45,8 @@ Rows = np.ndarray[tuple[int, int], np.dtype[np.uint8]]
 # included) is a batch. An array whose type does not say 1-D gets the batch's types.
 One = Sequence[int] | np.ndarray[tuple[int], np.dtype[Any]]
 Many = Sequence[Sequence[int]] | np.ndarray[tuple[int, int], np.dtype[Any]]
-# Soft information: one word's (n, 8) LLRs or (n, 256) likelihoods, or a batch of them.
+# Soft information: one word's (n, 8) LLRs or (n, 256) likelihoods, or a batch of them; as
+# above, an array whose type does not say 2-D (np.zeros's included) gets the batch's types.
 OneSoft = Sequence[Sequence[float]] | np.ndarray[tuple[int, int], np.dtype[Any]]
 ManySoft = Sequence[Sequence[Sequence[float]]] | np.ndarray[tuple[int, int, int], np.dtype[Any]]
 
