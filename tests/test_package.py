@@ -20,6 +20,7 @@ MODULES = ["rsl", "rsl.params", "rsl.words", "rsl.code", "rsl.channels", "rsl.tr
            "rsl.sim.run", "rsl.sim.sources", "rsl.sim.point", "rsl.sim.stats", "rsl.sim.held_file",
            "rsl.sim.points_file", "rsl.sim.plots", "rsl.sim.table", "rsl.cli", "rsl.cli.common",
            "rsl.cli.encode", "rsl.cli.decode", "rsl.cli.simulate", "rsl.cli.curves",
+           "rsl.soft",
            # the old module paths, kept for their users
            "rsl.codec", "rsl.simulation", "rsl.fer"]
 

@@ -24,6 +24,7 @@ from .channels import add_errors, noisy_word
 from .code import Candidates, Correction, Corrections, ReedSolomon
 from .params import classical_radius, list_radius
 from .sim.table import Row, simulate
+from .soft import SoftDecoding, SoftDecodings
 from .trace import trace_dir
 from .words import encode
 
@@ -33,6 +34,8 @@ __all__ = [
     "Corrections",
     "ReedSolomon",
     "Row",
+    "SoftDecoding",
+    "SoftDecodings",
     "add_errors",
     "classical_radius",
     "encode",

@@ -32,6 +32,7 @@ from ._input import erasure_mask, symbol_rows
 from .params import check_code, classical_radius
 from .params import check_t_target as _t_target
 from .params import check_threads as _threads
+from .soft import SoftDecoding, SoftDecodings, decode_soft
 
 __all__ = ["Candidates", "Correction", "Corrections", "ReedSolomon"]
 
@@ -44,6 +45,10 @@ Rows = np.ndarray[tuple[int, int], np.dtype[np.uint8]]
 # included) is a batch. An array whose type does not say 1-D gets the batch's types.
 One = Sequence[int] | np.ndarray[tuple[int], np.dtype[Any]]
 Many = Sequence[Sequence[int]] | np.ndarray[tuple[int, int], np.dtype[Any]]
+# Soft information: one word's (n, 8) LLRs or (n, 256) likelihoods, or a batch of them; as
+# above, an array whose type does not say 2-D (np.zeros's included) gets the batch's types.
+OneSoft = Sequence[Sequence[float]] | np.ndarray[tuple[int, int], np.dtype[Any]]
+ManySoft = Sequence[Sequence[Sequence[float]]] | np.ndarray[tuple[int, int, int], np.dtype[Any]]
 
 
 class Candidates(NamedTuple):
@@ -282,3 +287,67 @@ errata_positions=array([ 2,  7,  9, 11, 12, 13, 14]), error_count=3)
         if single:
             return messages[0], bool(decoded[0])
         return messages, decoded
+
+    @overload
+    def decode_soft(self, llr: ManySoft | None = None, *, probs: ManySoft | None = None,
+                    method: str = "chase", threads: int | None = None,
+                    with_codewords: Literal[False] = False, **parameters: int
+                    ) -> tuple[Rows, NDArray[np.bool_]]: ...
+    @overload
+    def decode_soft(self, llr: ManySoft | None = None, *, probs: ManySoft | None = None,
+                    method: str = "chase", threads: int | None = None,
+                    with_codewords: Literal[True], **parameters: int) -> SoftDecodings: ...
+    @overload
+    def decode_soft(self, llr: OneSoft | None = None, *, probs: OneSoft | None = None,
+                    method: str = "chase", threads: int | None = None,
+                    with_codewords: Literal[False] = False, **parameters: int
+                    ) -> tuple[Word, bool]: ...
+    @overload
+    def decode_soft(self, llr: OneSoft | None = None, *, probs: OneSoft | None = None,
+                    method: str = "chase", threads: int | None = None,
+                    with_codewords: Literal[True], **parameters: int) -> SoftDecoding: ...
+    @overload
+    def decode_soft(self, llr: ArrayLike | None = None, *, probs: ArrayLike | None = None,
+                    method: str = "chase", threads: int | None = None,
+                    with_codewords: bool = False, **parameters: int
+                    ) -> tuple[Bytes, bool | NDArray[np.bool_]] | SoftDecoding | SoftDecodings:
+        ...
+
+    def decode_soft(self, llr: ArrayLike | None = None, *, probs: ArrayLike | None = None,
+                    method: str = "chase", threads: int | None = None,
+                    with_codewords: bool = False, **parameters: int
+                    ) -> tuple[Bytes, bool | NDArray[np.bool_]] | SoftDecoding | SoftDecodings:
+        """Soft-decision decoding from the channel's reliabilities: decode_classical on the hard
+        decisions first, then, for the words it cannot decode, trials that change or erase the
+        least reliable symbols; each word gets its most likely candidate. Returns the messages
+        and whether each word was decoded, as decode_classical does (a word that was not keeps
+        the message part of its hard decisions); with_codewords=True gives a SoftDecoding
+        (SoftDecodings for a batch) that adds the codewords and their distances.
+
+        Exactly one of llr: bit log-likelihood ratios (n, 8) or (N, n, 8),
+        llr[p, b] = ln P(bit b of symbol p is 0) / P(it is 1), hard decision 1 where negative;
+        probs: symbol likelihoods (n, 256) or (N, n, 256), any positive scale per position,
+        hard decision the most likely value.
+
+        method="chase" (the default): the 2^eta test words over the eta least reliable symbols
+        (eta = 4; 1..16), each symbol kept or replaced by its second most likely value, decoded
+        for errors. method="gmd": Forney's generalized minimum distance decoding, the 2, 4, …
+        n − k least reliable symbols erased. See rsl.soft.
+
+        >>> import numpy as np
+        >>> code = ReedSolomon(15, 11)
+        >>> word = code.encode([1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11])
+        >>> received = word.copy()
+        >>> received[[1, 4, 9]] ^= 4  # three symbols wrong, one past the classical radius,
+        >>> bits = np.unpackbits(received[:, None], axis=1, bitorder="little")
+        >>> llr = np.where(bits == 1, -5.0, 5.0)
+        >>> llr[[1, 4, 9], 2] /= 10  # but each by a bit the channel was unsure of
+        >>> code.decode_classical(received)[1]
+        False
+        >>> code.decode_soft(llr)
+        (array([ 1,  2,  3,  4,  5,  6,  7,  8,  9, 10, 11], dtype=uint8), True)
+        """
+        if not isinstance(with_codewords, bool):
+            raise TypeError(f"with_codewords must be True or False, got {with_codewords!r:.40}")
+        return decode_soft(self._n, self._k, llr, probs, method, threads, with_codewords,
+                           parameters)

@@ -1,0 +1,101 @@
+"""Soft-decision decoding against the classical decoder, measured in one run (not part of the
+tests):
+
+    python bench/bench_soft.py [--frames 5000] [--ebn0 6.0 6.5 7.0 7.5]
+
+BPSK over AWGN (the bits of each symbol, bit b the 2^b bit, sent as 0 → +1, 1 → −1; noise
+variance σ² = 1/(2·R·Eb/N0); LLR = 2y/σ²) for (255, 239) and (255, 223): the frame error rate
+of decode_classical on the hard decisions beside decode_soft with gmd and chase (η = 2, 4) on
+the same frames. A frame is in error when the delivered message is not the one sent (not
+decoded included). Then the time decode_soft spends per word that the classical decoder
+cannot decode, on one thread, as a number of classical decodes of the same words.
+"""
+
+import argparse
+import time
+
+import numpy as np
+
+from rsl import ReedSolomon
+
+DECODERS = {"gmd": {"method": "gmd"}, "chase η=2": {"method": "chase", "eta": 2},
+            "chase η=4": {"method": "chase", "eta": 4}}
+
+
+def frames(code, count, ebn0_db, rng):
+    """count random messages and the LLRs of their codewords after the channel."""
+    messages = rng.integers(0, 256, (count, code.k), dtype=np.uint8)
+    bits = np.unpackbits(code.encode(messages)[..., None], axis=-1, bitorder="little")
+    sigma2 = 1 / (2 * code.k / code.n * 10 ** (ebn0_db / 10))
+    y = 1 - 2.0 * bits + rng.normal(0, np.sqrt(sigma2), bits.shape)
+    return messages, 2 * y / sigma2
+
+
+def hard(llr):
+    return np.packbits(llr < 0, axis=-1, bitorder="little")[..., 0]
+
+
+def fer_table(code, args, rng):
+    """Print a line per Eb/N0; return the LLRs of the point where the classical decoder missed
+    the most frames."""
+    print(f"({code.n}, {code.k}), {args.frames} frames per point: frame error rate (errors)")
+    print("  Eb/N0  " + "".join(f"{name:>18}" for name in ["classical", *DECODERS]))
+    worst, most = None, -1
+    for ebn0 in args.ebn0:
+        messages, llr = frames(code, args.frames, ebn0, rng)
+        got = {"classical": code.decode_classical(hard(llr))}
+        got |= {name: code.decode_soft(llr, **kw) for name, kw in DECODERS.items()}
+        cells = []
+        for found, _ in got.values():
+            errors = int(np.count_nonzero((found != messages).any(axis=1)))
+            cells.append(f"{errors / args.frames:11.2e} ({errors:4d})")
+        print(f"  {ebn0:5.2f}  " + "".join(f"{c:>18}" for c in cells))
+        if (~got["classical"][1]).sum() > most:
+            worst, most = llr, (~got["classical"][1]).sum()
+    return worst, most
+
+
+def cost_table(code, llr, repeats=5):
+    """The time of each soft decoder per word the classical decoder cannot decode, against one
+    classical decode of a received word of the same channel (most of them decoded) and of a
+    word it cannot decode (that failure is found early); all on one thread, each the best of
+    rounds that take turns, so that a busy spell of the machine weighs on all alike."""
+    words = hard(llr)
+    missed = llr[~code.decode_classical(words)[1]]
+    words_missed = hard(missed)
+    calls = {"classical": (lambda: code.decode_classical(words, threads=1), len(words)),
+             "failing": (lambda: code.decode_classical(words_missed, threads=1), len(missed))}
+    calls |= {name: (lambda kw=kw: code.decode_soft(missed, threads=1, **kw), len(missed))
+              for name, kw in DECODERS.items()}
+    best = dict.fromkeys(calls, float("inf"))
+    for _ in range(repeats):
+        for name, (call, count) in calls.items():
+            start = time.perf_counter()
+            call()
+            best[name] = min(best[name], (time.perf_counter() - start) / count)
+    one, fail = best["classical"], best["failing"]
+    print(f"  time per word the classical decoder misses ({len(missed)} of {len(words)} words); "
+          f"a classical decode takes {one * 1e6:.2f} us ({fail * 1e6:.2f} us when it fails)")
+    for name in DECODERS:
+        print(f"    {name:10} {best[name] * 1e6:7.1f} us = {best[name] / one:5.1f} classical "
+              f"decodes ({best[name] / fail:5.1f} failing ones)")
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--frames", type=int, default=5000, help="frames per Eb/N0 (5000)")
+    ap.add_argument("--ebn0", type=float, nargs="+", default=[6.0, 6.5, 7.0, 7.5],
+                    help="Eb/N0 points in dB (6.0 6.5 7.0 7.5)")
+    ap.add_argument("--seed", type=int, default=1)
+    args = ap.parse_args()
+    rng = np.random.default_rng(args.seed)
+    for n, k in [(255, 239), (255, 223)]:
+        code = ReedSolomon(n, k)
+        llr, missed = fer_table(code, args, rng)
+        if missed < 500:  # too few to time: take frames where the channel is worse
+            llr = frames(code, args.frames, min(args.ebn0) - 1, rng)[1]
+        cost_table(code, llr)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,257 @@
+"""ReedSolomon.decode_soft: GMD and Chase decoding from bit LLRs or symbol likelihoods, against
+words built to need the channel's reliabilities and against brute-force maximum likelihood."""
+
+from itertools import combinations
+
+import numpy as np
+import pytest
+
+import rsl.soft
+from rsl import ReedSolomon, SoftDecoding, SoftDecodings
+
+STRONG = 6.0
+
+
+def bits_of(words):
+    return np.unpackbits(np.asarray(words, np.uint8)[..., None], axis=-1, bitorder="little")
+
+
+def hard_of(llr):
+    return np.packbits(llr < 0, axis=-1, bitorder="little")[..., 0]
+
+
+def symbol_costs(llr):
+    """cost[..., p, v]: Σ |llr| over the bits where v disagrees with the hard decision of p."""
+    wrong = bits_of(np.arange(256))[None] != (llr[..., None, :] < 0)
+    return (wrong * np.abs(llr)[..., None, :]).sum(-1)
+
+
+def built_word(code, rng, weak_errors, strong_errors, weak_right):
+    """A codeword's LLRs with errors of two kinds: weak ones (bit 0 wrong, |llr| < 1) and strong
+    ones (every bit wrong, |llr| = STRONG); weak_right more positions are unsure but right."""
+    sent = code.encode(rng.integers(0, 256, code.k, dtype=np.uint8))
+    llr = np.where(bits_of(sent) == 1, -STRONG, STRONG)
+    places = rng.permutation(code.n)
+    weak, rest = places[:weak_errors], places[weak_errors:]
+    strong, unsure = rest[:strong_errors], rest[strong_errors:strong_errors + weak_right]
+    llr[weak, 0] *= -rng.uniform(0.05, 0.15, weak_errors)
+    llr[strong] *= -1
+    llr[unsure, 0] *= rng.uniform(0.05, 0.15, weak_right)
+    return sent, llr
+
+
+# code, method and parameters, errors on weak symbols, errors on strong ones (together always
+# past the classical radius)
+RECOVERED = [
+    ((15, 11), "gmd", {}, 4, 0),
+    ((15, 11), "chase", {"eta": 4}, 4, 2),
+    ((255, 239), "gmd", {}, 12, 2),
+    ((255, 239), "chase", {}, 4, 8),
+    ((255, 223), "chase", {"eta": 6}, 6, 16),
+    ((255, 223), "gmd", {}, 20, 6),
+]
+
+
+@pytest.mark.parametrize("nk, method, params, weak, strong", RECOVERED)
+@pytest.mark.parametrize("as_probs", [False, True], ids=["llr", "probs"])
+def test_errors_on_unreliable_symbols_are_corrected_past_the_radius(
+        nk, method, params, weak, strong, as_probs):
+    code = ReedSolomon(*nk)
+    rng = np.random.default_rng(weak * 31 + strong)
+    for _ in range(3):
+        sent, llr = built_word(code, rng, weak, strong, weak_right=0)
+        assert not np.array_equal(code.decode_classical(hard_of(llr))[0], sent[code.n - code.k:])
+        soft = {"probs": np.exp(-symbol_costs(llr))} if as_probs else {"llr": llr}
+        got = code.decode_soft(**soft, method=method, with_codewords=True, **params)
+        assert got.decoded and np.array_equal(got.codewords, sent)
+
+
+@pytest.mark.parametrize("nk, method, params, weak, strong", RECOVERED)
+def test_errors_on_reliable_symbols_are_not(nk, method, params, weak, strong):
+    # The same number of errors, all on reliable symbols, while as many unsure symbols are
+    # right: the sent codeword is then not the most likely one found, if any is.
+    code = ReedSolomon(*nk)
+    rng = np.random.default_rng(weak * 31 + strong)
+    for _ in range(3):
+        sent, llr = built_word(code, rng, 0, weak + strong, weak_right=weak)
+        got = code.decode_soft(llr, method=method, with_codewords=True, **params)
+        assert not np.array_equal(got.codewords, sent)
+        if got.decoded:
+            assert got.distances <= symbol_costs(llr)[np.arange(code.n), sent].sum()
+        else:
+            assert np.array_equal(got.messages, hard_of(llr)[code.n - code.k:])
+
+
+SMALL = ReedSolomon(7, 2)
+ALL_CODEWORDS = SMALL.encode(np.indices((256, 256)).reshape(2, -1).T.astype(np.uint8))
+
+
+def small_channel(kind, rng, count):
+    """count noisy words of the (7, 2) code: their symbol costs (what brute force minimises)
+    and the decode_soft argument that gives them."""
+    sent = ALL_CODEWORDS[rng.integers(0, len(ALL_CODEWORDS), count)]
+    llr = 2 * (1 - 2.0 * bits_of(sent) + rng.normal(0, 0.6, (count, 7, 8))) / 0.6**2
+    if kind == "llr":
+        return symbol_costs(llr), {"llr": llr}
+    # Likelihoods that no bit-wise channel gives: jittered per value, some values impossible.
+    probs = np.exp(-symbol_costs(llr)) * rng.uniform(0.3, 3, (count, 7, 256))
+    probs[rng.random(probs.shape) < 0.05] = 0
+    with np.errstate(divide="ignore"):
+        return -np.log(probs), {"probs": probs}
+
+
+def reliabilities(cost):
+    """Each symbol's hard decision, second most likely value and how much less likely that is."""
+    order = np.argsort(cost, axis=1, kind="stable")
+    hard, second = order[:, 0], order[:, 1]
+    rows = np.arange(len(cost))
+    return hard, second, cost[rows, second] - cost[rows, hard]
+
+
+def guaranteed(method, eta, cost, ml):
+    """Whether the method's theory promises to find codeword ml for a word of symbol costs
+    cost: GMD when Σ α_p (±1 as ml agrees with the hard decision) > n − d (Forney), α the
+    reliabilities scaled into [0, 1]; Chase when a test word (the hard decisions or the second
+    most likely values on the η least reliable symbols) lies within t symbols of ml."""
+    hard, second, gap = reliabilities(cost)
+    agree = ml == hard
+    if method == "gmd":
+        alpha = gap / gap.max() if np.isfinite(gap).all() else np.isinf(gap).astype(float)
+        return alpha @ np.where(agree, 1, -1) > SMALL.k - 1
+    weak = np.argsort(gap, kind="stable")[:eta]
+    missed = ~agree
+    missed[weak] &= ml[weak] != second[weak]
+    return missed.sum() <= SMALL.classical_radius
+
+
+def candidates(method, eta, cost):
+    """The codewords the method's trials decode to, one trial at a time."""
+    hard, second, gap = reliabilities(cost)
+    weak = np.argsort(gap, kind="stable")
+    if method == "gmd":
+        trials = [(hard, weak[:s]) for s in range(SMALL.n - SMALL.k, 0, -2)]
+    else:
+        trials = [(np.where(np.isin(np.arange(7), weak[:eta][list(flips)]), second, hard), [])
+                  for size in range(1, eta + 1) for flips in combinations(range(eta), size)]
+    found = [SMALL.decode_classical(w, erasures=e) for w, e in trials]
+    return [SMALL.encode(m) for m, ok in found if ok]
+
+
+@pytest.mark.parametrize("kind", ["llr", "probs"])
+@pytest.mark.parametrize("method, eta", [("gmd", 0), ("chase", 2), ("chase", 5)])
+def test_small_code_against_brute_force_maximum_likelihood(kind, method, eta):
+    rng = np.random.default_rng(7)
+    costs, soft = small_channel(kind, rng, 300)
+    got = SMALL.decode_soft(**soft, method=method, with_codewords=True,
+                            **({"eta": eta} if eta else {}))
+    classical, ok = SMALL.decode_classical(costs.argmin(axis=2))
+    promised = 0
+    for w, cost in enumerate(costs):
+        if ok[w]:  # never less likely than the classical decoder's codeword: it is that one
+            assert np.array_equal(got.messages[w], classical[w])
+            continue
+        # Otherwise the most likely of the trials' candidates, at its distance.
+        found = [cost[np.arange(7), c].sum() for c in candidates(method, eta, cost)]
+        assert got.decoded[w] == bool(found)
+        delivered = cost[np.arange(7), got.codewords[w]].sum()
+        if found:
+            assert delivered == pytest.approx(min(found))
+            if np.isfinite(delivered):
+                hard_cost = cost.min(axis=1).sum()
+                assert got.distances[w] == pytest.approx(delivered - hard_cost)
+        every = cost[np.arange(7), ALL_CODEWORDS].sum(axis=1)
+        if guaranteed(method, eta, cost, ALL_CODEWORDS[every.argmin()]):
+            promised += 1
+            assert delivered == pytest.approx(every.min())
+    assert promised >= 30  # the promise was put to the test
+
+
+def noisy_batch(code, count, seed):
+    rng = np.random.default_rng(seed)
+    bits = bits_of(code.encode(rng.integers(0, 256, (count, code.k), dtype=np.uint8)))
+    sigma = np.linspace(0.36, 0.44, count)[:, None, None]  # from mostly clean to hopeless
+    return 2 * (1 - 2.0 * bits + rng.normal(0, sigma, bits.shape)) / sigma**2
+
+
+@pytest.mark.parametrize("kind, method, params", [
+    ("llr", "gmd", {}), ("llr", "chase", {}), ("probs", "chase", {"eta": 3}),
+    ("probs", "gmd", {})])
+def test_a_batch_decodes_as_its_words_do_on_any_threads_and_in_any_pieces(
+        kind, method, params, monkeypatch):
+    code = ReedSolomon(255, 239)
+    llr = noisy_batch(code, 24, seed=3)
+    soft = llr if kind == "llr" else np.exp(-symbol_costs(llr) / 4)
+    call = {"method": method, "with_codewords": True, **params}
+    batch = code.decode_soft(**{kind: soft}, threads=1, **call)
+    assert isinstance(batch, SoftDecodings)
+    classical = code.decode_classical(hard_of(llr))[1]
+    assert classical.any() and not classical.all()
+    for other in [code.decode_soft(**{kind: soft}, threads=2, **call)]:
+        for a, b in zip(batch, other, strict=True):
+            np.testing.assert_array_equal(a, b)
+    monkeypatch.setattr(rsl.soft, "_TRIALS_PER_CALL", 7)  # a native call per word or two
+    for a, b in zip(batch, code.decode_soft(**{kind: soft}, **call), strict=True):
+        np.testing.assert_array_equal(a, b)
+    for w, one in enumerate(soft):
+        single = code.decode_soft(**{kind: one}, **call)
+        assert isinstance(single, SoftDecoding) and single.messages.shape == (code.k,)
+        assert isinstance(single.decoded, bool) and isinstance(single.distances, float)
+        for a, b in zip(single, (field[w] for field in batch), strict=True):
+            np.testing.assert_array_equal(a, b)
+        message, decoded = code.decode_soft(**{kind: one}, method=method, **params)
+        assert decoded is single.decoded and np.array_equal(message, single.messages)
+        if decoded:
+            assert np.array_equal(code.encode(message), single.codewords)
+        else:
+            assert np.isnan(single.distances)
+            assert np.array_equal(single.codewords, hard_of(llr[w]))
+
+
+def test_an_empty_batch_gives_empty_results():
+    got = ReedSolomon(15, 11).decode_soft(np.zeros((0, 15, 8)), with_codewords=True)
+    assert [f.shape for f in got] == [(0, 11), (0,), (0, 15), (0,)]
+
+
+GOOD = np.ones((15, 8))
+PROBS = np.ones((15, 256))
+
+
+def spoiled(base, where, value):
+    out = np.array(base, dtype=float)
+    out[where] = value
+    return out
+
+
+@pytest.mark.parametrize("kwargs, error, match", [
+    ({}, TypeError, "exactly one of llr .* and probs"),
+    ({"llr": GOOD, "probs": PROBS}, TypeError, "exactly one of llr"),
+    ({"llr": np.ones((15, 7))}, ValueError, r"llr must have shape \(15, 8\) .* got \(15, 7\)"),
+    ({"llr": np.ones((3, 14, 8))}, ValueError, r"\(N, 15, 8\) for a batch, got \(3, 14, 8\)"),
+    ({"llr": np.ones(120)}, ValueError, r"llr must have shape .* got \(120,\)"),
+    ({"llr": np.ones((1, 1, 15, 8))}, ValueError, r"got \(1, 1, 15, 8\)"),
+    ({"llr": [[1.0] * 8] * 14 + [[1.0] * 7]}, ValueError, "llr is not a rectangular array"),
+    ({"llr": spoiled(GOOD, (3, 5), np.nan)}, ValueError, "llr of word 0, position 3 holds nan"),
+    ({"llr": spoiled([GOOD] * 2, (1, 4, 0), -np.inf)}, ValueError,
+     "word 1, position 4 holds -inf"),
+    ({"llr": GOOD.astype(complex)}, TypeError, "llr must hold real numbers, .* complex128"),
+    ({"llr": GOOD > 0}, TypeError, "llr must hold real numbers, .* bool"),
+    ({"llr": [["x"] * 8] * 15}, TypeError, "llr must hold real numbers, .* <U1"),
+    ({"probs": GOOD}, ValueError, r"probs must have shape \(15, 256\)"),
+    ({"probs": spoiled(PROBS, (2, 9), -0.5)}, ValueError,
+     "probs of word 0, position 2, value 9 is negative: -0.5"),
+    ({"probs": spoiled(PROBS, 6, 0)}, ValueError, "probs of word 0, position 6 are all zero"),
+    ({"probs": spoiled(PROBS, (0, 1), np.inf)}, ValueError, "position 0 holds inf"),
+    ({"llr": GOOD, "method": "osd"}, ValueError,
+     "method must be one of 'chase', 'gmd', got 'osd'"),
+    ({"llr": GOOD, "method": "gmd", "eta": 2}, TypeError,
+     "method 'gmd' takes no parameters, got eta="),
+    ({"llr": GOOD, "etta": 2}, TypeError, "method 'chase' takes eta, got etta="),
+    ({"llr": GOOD, "eta": 0}, ValueError, r"eta must be in 1\.\.15, got 0"),
+    ({"llr": GOOD, "eta": 17}, ValueError, r"eta must be in 1\.\.15, got 17"),
+    ({"llr": GOOD, "eta": 2.0}, TypeError, "eta must be an integer, got float"),
+    ({"llr": GOOD, "threads": 0}, ValueError, "threads must be at least 1, got 0"),
+    ({"llr": GOOD, "with_codewords": "yes"}, TypeError, "with_codewords must be True or False"),
+])
+def test_bad_input_is_refused_before_any_work(kwargs, error, match):
+    with pytest.raises(error, match=match):
+        ReedSolomon(15, 11).decode_soft(**kwargs)
