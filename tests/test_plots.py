@@ -5,7 +5,7 @@ import pytest
 
 from rsl.sim import Counts, Point, Run, fer_interval, tails
 from rsl.sim.plots import fer_figure, success_figure
-from rsl.sim.points_file import header
+from rsl.sim.table_text import header
 from rsl.sim.table import Row
 
 pytest.importorskip("matplotlib")

@@ -23,7 +23,8 @@ from tqdm import tqdm
 from ..channels import CHANNELS
 from ..params import classical_radius
 from ..sim.point import run_point
-from ..sim.points_file import PointsFile, header, table_head, table_line
+from ..sim.points_file import PointsFile
+from ..sim.table_text import header, table_head, table_line
 from ..sim.run import Counts, Run
 from ..sim.sources import dask_chunks, local_chunks
 from ..sim.stats import list_radius_or_none

@@ -6,7 +6,7 @@ decoder.
 - `sources`: where chunks run — threads here, or a Dask cluster;
 - `point`: one channel point run to its stopping rule (`run_point`, `Point`);
 - `stats`: confidence intervals and the binomial tails beyond each radius;
-- `points_file`: the table lines and the --out file; `plots`: both curves as PNG.
+- `table_text`: the table lines; `points_file`: the --out file; `plots`: both curves as PNG.
 
 The channels the frames go through are in rsl.channels.
 
