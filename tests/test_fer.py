@@ -106,6 +106,7 @@ def test_count_takes_the_sent_message_else_the_nearest_candidate_else_the_receiv
         frames=3,
         list_errors=2,
         list_multi=2,
+        list_candidates=2 + 0 + 2,
         list_symbols=1 + 1,
         list_bits=8 + 2,
         classical_errors=2,  # a wrong message, and a failure even with the right message part
@@ -157,6 +158,7 @@ def test_the_simulator_tallies_frames_as_count_tallies_both_decoders_answers(
     expected = count(code, msgs, received, lists, classical)
     if channel == "hand":
         assert expected.list_multi == 3 and expected.list_errors == 2
+        assert expected.list_candidates == 2 + 2 + 2 + 1
     for threads in (1, 3):
         assert decode_and_count(run, sent, threads) == expected
 

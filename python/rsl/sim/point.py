@@ -35,6 +35,7 @@ class Point:
     frames: int
     list_errors: int
     list_multi: int
+    list_candidates: int
     list_symbols: int
     list_bits: int
     classical_errors: int

@@ -72,6 +72,7 @@ class Counts(NamedTuple):
     frames: int = 0
     list_errors: int = 0  #: frames whose sent message is not in the list
     list_multi: int = 0  #: frames whose list held more than one candidate
+    list_candidates: int = 0  #: candidates in all the lists (over frames: the mean list size)
     list_symbols: int = 0  #: wrong message symbols delivered by the list decoder
     list_bits: int = 0
     classical_errors: int = 0
