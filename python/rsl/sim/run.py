@@ -19,7 +19,7 @@ from typing import NamedTuple
 import numpy as np
 
 from ..channels import CHANNELS
-from ..params import check_code
+from ..params import check_code, check_t_target
 
 __all__ = ["FIRST_CHUNK", "Counts", "Run", "chunk_rng", "chunk_sizes"]
 
@@ -42,6 +42,7 @@ class Run:
 
     def __post_init__(self) -> None:
         check_code(self.n, self.k)
+        check_t_target(self.t_target)
         if self.channel not in CHANNELS:
             raise ValueError(f"channel must be one of {', '.join(CHANNELS)}, got {self.channel!r}")
         if self.seed < 0:
