@@ -1,7 +1,7 @@
 """The simulator: how often the list decoder finds the sent message, beside the classical
 decoder.
 
-- `table`: the success table, one word at a time through wu_decode (`simulate`, `Row`);
+- `table`: the success table (`simulate`, `Row`), the exact channel's points row by row;
 - `run`: a run's settings (`Run`), its chunks and their random streams, `Counts`;
 - `sources`: where chunks run — threads here, or a Dask cluster;
 - `point`: one channel point run to its stopping rule (`run_point`, `Point`);
