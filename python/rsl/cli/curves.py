@@ -135,13 +135,13 @@ def _one_point(run: Run, value: float, source: Any, progress: bool) -> Any:
     # below the list radius). disable=None: it shows only on a terminal, never in a log or a
     # pipe.
     with tqdm(total=1000, desc=label, leave=False, disable=None if progress else True,
-              bar_format="{desc}: {percentage:3.0f}%|{bar}| {elapsed} {postfix}") as bar:
+              bar_format="{desc}: {percentage:3.0f}%|{bar}| {elapsed}{postfix}") as bar:
 
         def update(total: Counts) -> None:
             done = max(total.list_errors / run.max_errors, total.frames / run.max_frames)
-            bar.update(min(1000, int(1000 * done)) - bar.n)
             bar.set_postfix(frames=total.frames, FE=total.list_errors,
                             FER=f"{total.list_errors / total.frames:.2e}", refresh=False)
+            bar.update(min(1000, int(1000 * done)) - bar.n)
             bar.refresh()
 
         return run_point(run, value, source, update)
