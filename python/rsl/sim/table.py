@@ -64,7 +64,8 @@ def simulate(
     list decoded with `t_target`; with `progress`, a progress bar on a terminal's stderr. The
     words of one t depend on (seed, t) and the code alone, so a row does not change with the
     range around it; they are the exact channel's frames of `rsl simulate`, so the same seed
-    gives the same counts there.
+    gives the same counts there. (These streams replaced a per-word `random.Random` of earlier
+    versions: a seed now draws other words, and a table's figures move within their noise.)
 
     >>> for row in simulate(15, 5, [5, 6, 7], words=20, seed=1):
     ...     print(row.errors, row.success, row.mean_list)
