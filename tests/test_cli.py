@@ -150,9 +150,8 @@ def test_simulate_prints_the_table_and_draws_the_plot(in_tmp_dir, capsys):
     lines = out.splitlines()
     assert lines[:3] == [
         "RS(15, 5) over GF(2^8): classical radius 5, list radius 6",
-        "channel: exactly t symbol errors per frame",
-        "each point stops at 100 list-decoder frame errors or 10 frames; seed 3, chunks up to "
-        "8192 frames",
+        "channel: exactly t symbol errors per frame; seed 3",
+        "each point stops at 100 list-decoder frame errors or 10 frames (chunks of up to 8192)",
     ]
     assert lines[4].split() == ["errors", "frames", "|", "FE", "FER", "mean", "list", ">1",
                                 "cand", "|", "FE", "FER", "|", "ms/word", "Mb/s", "elapsed"]

@@ -271,7 +271,7 @@ def test_resume_continues_a_run_with_identical_points(in_tmp_dir, capsys, suffix
     full = capsys.readouterr().out
     lines = full.splitlines()
     assert lines[:2] == ["RS(31, 11) over GF(2^8): classical radius 10, list radius 12",
-                         "channel: q-ary symmetric channel (symbol error probability p)"]
+                         "channel: q-ary symmetric channel (symbol error probability p); seed 4"]
     assert len(numbers(full)) == 3
     assert (in_tmp_dir / "fer.png").read_bytes()[:8] == b"\x89PNG\r\n\x1a\n"
 

@@ -37,8 +37,8 @@ def header(run: Run, list_radius: int | None) -> list[str]:
     >>> print("\\n".join(header(Run(255, 223, "qsc"), None)))  # doctest: +ELLIPSIS
     RS(255, 223) over GF(2^8): classical radius 16
     the list decoder never runs for this code: decoding is classical here, both decoders' ...
-    channel: q-ary symmetric channel (symbol error probability p)
-    each point stops at 100 list-decoder frame errors or 1000000 frames; seed 0, ...
+    channel: q-ary symmetric channel (symbol error probability p); seed 0
+    each point stops at 100 list-decoder frame errors or 1000000 frames (chunks of up to 8192)
 """
     t0 = classical_radius(run.n, run.k)
     if list_radius is None:
@@ -49,14 +49,15 @@ def header(run: Run, list_radius: int | None) -> list[str]:
         text = [f"RS({run.n}, {run.k}) over GF(2^8): classical radius {t0}, list radius "
                 f"{list_radius}"]
     text += [
-        f"channel: {CHANNEL_TEXT[run.channel]}",
+        f"channel: {CHANNEL_TEXT[run.channel]}; seed {run.seed}",
         f"each point stops at {run.max_errors} list-decoder frame errors or {run.max_frames} "
-        f"frames; seed {run.seed}, chunks up to {run.chunk} frames",
+        f"frames (chunks of up to {run.chunk})",
     ]
     if run.erasure_threshold:
         text += [f"erasures: a symbol with a bit's |y| < {run.erasure_threshold:g} is erased for "
-                 "the classical decoder, whose tail is P(2e + f > n - k)",
-                 "the list decoder decodes the hard decisions"]
+                 "the classical decoder",
+                 "errors-and-erasures tail: P(2e + f > n - k); the list decoder decodes the hard "
+                 "decisions"]
     return [line for sentence in text
             for line in textwrap.wrap(sentence, WIDTH, break_on_hyphens=False)]
 
