@@ -4,8 +4,9 @@ Every wu_decode call appends to ./debug.txt, so decode runs inside a temporary d
 (removed afterwards) or the one named by --trace-dir, and says on stderr where the log went;
 simulate decodes natively, without that trace. Bad arguments and bad input end in a one-line
 error and exit status 2, never a traceback. encode and decode work line by line and flush
-each result, so the lines before a bad one keep their output. A reader that goes away (`rsl decode ... | head -1`) ends the run
-quietly with status 141, as SIGPIPE ends a Unix filter.
+each result, so the lines before a bad one keep their output. A reader that goes away
+(`rsl decode ... | head -1`) ends the run quietly with status 141, as SIGPIPE ends a Unix
+filter.
 """
 
 from __future__ import annotations

@@ -34,7 +34,8 @@ CHANNEL_OPTIONS = {
 # Options of the success table before it joined the native pipeline: what to use instead.
 GONE = {
     "words": "--words: use --max-frames N (up to N frames per error count, default "
-             f"{MAX_FRAMES['exact']}; a point also stops at --max-errors list-decoder frame errors)",
+             f"{MAX_FRAMES['exact']}; a point also stops at --max-errors list-decoder frame "
+             "errors)",
     "trace_dir": "--trace-dir: simulate decodes natively and writes no trace (rsl decode "
                  "--trace-dir keeps wu_decode's debug.txt)",
 }
