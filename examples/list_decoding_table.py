@@ -8,7 +8,7 @@ message is in the list and the mean list size (Markdown, as in the README).
 import sys
 import time
 
-from rsl import classical_radius, list_radius, simulate, trace_dir
+from rsl import classical_radius, list_radius, simulate
 
 CODES = [(15, 3), (15, 5), (15, 7), (31, 11), (31, 15), (63, 31)]
 
@@ -21,8 +21,7 @@ def main() -> None:
     for n, k in CODES:
         start = time.perf_counter()
         t0, tl = classical_radius(n, k), list_radius(n, k)
-        with trace_dir():
-            rows = simulate(n, k, range(t0 + 1, tl + 1), words, seed=n * 1000 + k)
+        rows = simulate(n, k, range(t0 + 1, tl + 1), words, seed=n * 1000 + k)
         for r in rows:
             print(f"| ({n}, {k}) | {t0} | {tl} | {r.errors} | {r.success:.3f} | {r.mean_list:.3f} |")
         print(f"({n}, {k}): {time.perf_counter() - start:.1f} s", file=sys.stderr)

@@ -43,6 +43,7 @@ def count(code, msgs, received, lists, classical) -> Counts:
         frames=m,
         list_errors=missed.size,
         list_multi=int(np.count_nonzero(sizes > 1)),
+        list_candidates=int(sizes.sum()),
         list_symbols=list_symbols,
         list_bits=list_bits,
         classical_errors=cwrong.size,

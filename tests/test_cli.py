@@ -15,7 +15,7 @@ import pytest
 
 from rsl import encode
 from rsl.cli import main
-from rsl import simulate, trace_dir
+from rsl import simulate
 
 pytestmark = pytest.mark.usefixtures("in_tmp_dir")
 
@@ -70,7 +70,6 @@ def test_decode_from_stdin_with_a_trace_dir_and_a_classical_radius(in_tmp_dir, c
         (["decode", "-n", "300", "-k", "1"], "", r"n must be in 2\.\.255, got 300"),
         (["simulate", "-n", "15", "-k", "16"], "", r"k must be in 1\.\.n-1 = 1\.\.14 for n=15, got 16"),
         (["simulate", "--errors", "30-32"], "", r"error counts must lie in 0\.\.n = 0\.\.31"),
-        (["simulate", "--words", "0"], "", "need at least one word per error count, got 0"),
         (["simulate", "--plot", "no/such/dir/x.png"], "", "--plot: there is no directory .*/no/such/dir"),
         # Numbers are ASCII decimal: int() alone would read these.
         (["decode", "-n", "3", "-k", "1"], "1 2 1_5_9\n", "line 1: '1_5_9' is not an integer"),
@@ -84,7 +83,6 @@ def test_decode_from_stdin_with_a_trace_dir_and_a_classical_radius(in_tmp_dir, c
         (["simulate", "--plot", "/proc/x.png"], "", "--plot: cannot write /proc/x.png: "),
         (["simulate", "--plot", "."], "", r"--plot: .* is a directory"),
         (["simulate", "--plot", "curve.txt"], "", "--plot: matplotlib cannot write .txt files"),
-        (["simulate", "--trace-dir", "/dev/null"], "", "--trace-dir: /dev/null is not a directory"),
         (["decode", "-n", "3", "-k", "1", "--trace-dir", "/dev/null/logs"], "1 2 3\n",
          "--trace-dir: cannot write in /dev/null/logs: Not a directory"),
         (["encode", "-n", "15", "-k", "5"], "# messages\n1 2 3\n", "line 2: 3 symbols, the code has k=5"),
@@ -129,12 +127,13 @@ def test_malformed_arguments_get_argparse_usage_errors(capsys, argv, message):
     assert message in capsys.readouterr().err
 
 
-@pytest.mark.parametrize("command", ["decode", "simulate"])
-def test_python_m_rsl_has_help_for_each_command(command):
+@pytest.mark.parametrize("command, option", [("decode", "--trace-dir DIR"),
+                                             ("simulate", "--max-frames N")])
+def test_python_m_rsl_has_help_for_each_command(command, option):
     res = subprocess.run([sys.executable, "-m", "rsl", command, "--help"],
                          capture_output=True, text=True, check=True)
     assert res.stdout.startswith(f"usage: rsl {command}")
-    assert "--trace-dir DIR" in res.stdout
+    assert option in res.stdout
 
 
 def test_a_bad_argument_from_the_shell_prints_no_traceback():
@@ -146,27 +145,105 @@ def test_a_bad_argument_from_the_shell_prints_no_traceback():
 
 def test_simulate_prints_the_table_and_draws_the_plot(in_tmp_dir, capsys):
     status, out, err = run(capsys, "simulate", "-n", "15", "-k", "5", "--errors", "4-7",
-                           "--words", "10", "--seed", "3", "--plot", "curve.png")
-    assert status == 0
+                           "--max-frames", "10", "--seed", "3", "--plot", "curve.png")
+    assert (status, err) == (0, "")
     lines = out.splitlines()
-    assert lines[0] == "RS(15, 5): classical radius 5, list radius 6; 10 words per error count, seed 3"
-    assert lines[1] == "errors  message in list  mean list size  ms per word"
-    assert [line.split()[:3] for line in lines[2:6]] == [
-        ["4", "1.000", "1.000"], ["5", "1.000", "1.000"], ["6", "1.000", "1.000"],
-        ["7", "0.000", "0.000"],
+    assert lines[:3] == [
+        "RS(15, 5) over GF(2^8): classical radius 5, list radius 6",
+        "channel: exactly t symbol errors per frame; seed 3",
+        "each point stops at 100 list-decoder frame errors or 10 frames (chunks of up to 8192)",
     ]
-    assert lines[6] == f"plot: {in_tmp_dir / 'curve.png'}"
-    assert (in_tmp_dir / "curve.png").read_bytes()[:8] == b"\x89PNG\r\n\x1a\n"
+    assert lines[4].split() == ["errors", "frames", "|", "FE", "FER", "mean", "list", ">1",
+                                "cand", "|", "FE", "FER", "|", "ms/word", "Mb/s", "elapsed"]
+    # errors, frames | FE, FER, mean list size, >1 cand | classical FE, FER
+    assert [line.split()[:10] for line in lines[5:9]] == [
+        ["4", "10", "|", "0", "0.00e+00", "1.000", "0", "|", "0", "0.00e+00"],
+        ["5", "10", "|", "0", "0.00e+00", "1.000", "0", "|", "0", "0.00e+00"],
+        ["6", "10", "|", "0", "0.00e+00", "1.000", "0", "|", "10", "1.00e+00"],
+        ["7", "10", "|", "10", "1.00e+00", "0.000", "0", "|", "10", "1.00e+00"],
+    ]
+    assert lines[9:] == [f"plot: {in_tmp_dir / 'curve.png'}",
+                         f"plot: {in_tmp_dir / 'curve-success.png'}"]
+    for png in ("curve.png", "curve-success.png"):
+        assert (in_tmp_dir / png).read_bytes()[:8] == b"\x89PNG\r\n\x1a\n"
     assert not (in_tmp_dir / "debug.txt").exists()
 
 
 def test_simulate_says_when_the_list_decoder_never_runs(in_tmp_dir, capsys):
     status, out, _ = run(capsys, "simulate", "-n", "255", "-k", "223", "--errors", "16",
-                         "--words", "2", "--no-progress")
+                         "--max-frames", "2", "--no-progress")
     assert status == 0
-    assert out.splitlines()[0] == (
-        "RS(255, 223): classical radius 16; the list decoder never runs for this code, every "
-        "word gets the classical answer; 2 words per error count, seed 0")
+    assert out.splitlines()[:2] == [
+        "RS(255, 223) over GF(2^8): classical radius 16",
+        "the list decoder never runs for this code: decoding is classical here, both decoders' "
+        "columns agree"]
+
+
+# Each channel with its points; the options below belong to one channel, or to none.
+POINTS = {"exact": [], "qsc": ["--p", "0.1"], "awgn": ["--ebn0", "5"]}
+NOT_HERE = [
+    (["--errors", "9"], ["qsc", "awgn"], "--errors is for --channel exact, not {}"),
+    (["--p", "0.1"], ["exact", "awgn"], "--p is for --channel qsc, not {}"),
+    (["--ebn0", "5"], ["exact", "qsc"], "--ebn0 is for --channel awgn, not {}"),
+    (["--erasure-threshold", "0.2"], ["exact", "qsc"],
+     "--erasure-threshold is for --channel awgn, not {}"),
+    (["--words", "50"], list(POINTS), "--words: use --max-frames N (up to N frames per error "
+     "count, default 1000; a point also stops at --max-errors list-decoder frame errors)"),
+    (["--trace-dir", "logs"], list(POINTS), "--trace-dir: simulate decodes natively and writes "
+     "no trace (rsl decode --trace-dir keeps wu_decode's debug.txt)"),
+    (["--threads", "2", "--scheduler", "tcp://127.0.0.1:1"], list(POINTS),
+     "--threads is for a local run; on a cluster each chunk runs on one thread of a worker"),
+]
+
+
+@pytest.mark.parametrize("option, channel, message", [
+    (option, channel, message.format(channel))
+    for option, channels, message in NOT_HERE for channel in channels
+] + [
+    # without --channel, the points given choose it
+    (["--p", "0.1", "--errors", "9"], None, "--errors is for --channel exact, not qsc"),
+    (["--p", "0.1", "--ebn0", "5"], None, "--ebn0 is for --channel awgn, not qsc"),
+])
+def test_an_option_for_another_channel_is_an_error_not_ignored(in_tmp_dir, capsys, option,
+                                                               channel, message):
+    where = [] if channel is None else ["--channel", channel, *POINTS[channel]]
+    status, out, err = run(capsys, "simulate", *where, *option, "--max-frames", "1",
+                           "--no-progress")
+    assert (status, out, err) == (2, "", f"rsl simulate: error: {message}\n")
+    assert list(in_tmp_dir.iterdir()) == []
+
+
+@pytest.mark.parametrize("n, k, errors", [
+    (31, 11, range(8, 15)),  # classical radius 10 - 2 to list radius 12 + 2
+    (15, 7, range(2, 7)),  # no list decoding: classical radius 4, plus and minus 2
+    (255, 223, range(14, 19)),
+    (4, 2, range(0, 4)),
+])
+def test_the_exact_channel_runs_by_default_from_below_the_classical_radius_to_beyond_the_list_radius(
+        capsys, n, k, errors):
+    for channel in ([], ["--channel", "exact"]):
+        status, out, _ = run(capsys, "simulate", "-n", str(n), "-k", str(k), *channel,
+                             "--max-frames", "1", "--no-progress")
+        assert status == 0
+        counts = [line.split()[0] for line in out.splitlines() if re.match(r" *\d+ +1 \|", line)]
+        assert counts == [str(t) for t in errors], channel
+
+
+@pytest.mark.parametrize("code", [["-n", "255", "-k", "223"], ["-n", "15", "-k", "3"]])
+@pytest.mark.parametrize("channel", [
+    ["--errors", "5-7"],
+    ["--channel", "qsc", "--p", "0.05,0.3"],
+    ["--channel", "awgn", "--ebn0", "4,6", "--erasure-threshold", "0.25"],
+])
+def test_the_table_fits_100_columns_unless_asked_to_be_wide(capsys, code, channel):
+    argv = ["simulate", *code, *channel, "--max-frames", "300", "--no-progress"]
+    status, out, _ = run(capsys, *argv)
+    assert status == 0
+    assert max(len(line) for line in out.splitlines()) <= 100, out
+    assert "SER" not in out
+    status, wide, _ = run(capsys, *argv, "--wide")
+    assert status == 0
+    assert "95% interval" in wide and "SER" in wide and "BER" in wide
 
 
 def test_plotting_without_matplotlib_fails_before_decoding(capsys, monkeypatch):
@@ -176,18 +253,17 @@ def test_plotting_without_matplotlib_fails_before_decoding(capsys, monkeypatch):
     assert err == "rsl simulate: error: plotting needs matplotlib: pip install 'rsl_engine[plot]'\n"
 
 
-def test_a_run_depends_on_the_seed_and_each_row_on_its_own_error_count_alone(in_tmp_dir):
-    runs = iter(range(100))
+def test_a_run_depends_on_the_seed_and_each_row_on_its_own_error_count_alone():
+    def row(errors, seed):
+        """(15, 3) words with 7 errors: the list misses the message of about one in a
+        hundred, so the fraction found tells the words apart."""
+        errors, success, mean_list, _ = simulate(15, 3, errors, 800, seed)[-1]
+        return errors, success, mean_list
 
-    def trace(errors, seed):
-        with trace_dir(in_tmp_dir / f"run{next(runs)}") as d:  # a fresh debug.txt each time
-            simulate(15, 5, errors, 4, seed)
-            return (d / "debug.txt").read_text()
-
-    # The list path writes its series to the trace: equal traces, equal words.
-    six = trace([6], 1)
-    assert trace([6], 1) == six != trace([6], 2)
-    assert trace([5, 6], 1).endswith(six)  # 5 errors: classical, one record per word
+    seven = row([7], 1)
+    assert 0 < seven[1] < 1
+    assert row([7], 1) == seven != row([7], 3)
+    assert row([6, 7], 1) == seven
 
 
 # `python -m rsl` in 1 GB of address space: what expands a huge range fails fast there.
@@ -300,7 +376,8 @@ def test_a_reader_that_goes_away_ends_the_run_quietly_like_a_unix_filter():
     assert (proc.returncode, err) == (128 + signal.SIGPIPE, b"")
 
 
-@pytest.mark.parametrize("argv", [["decode", "-n", "15", "-k", "5"], ["simulate", "--words", "1"]])
+@pytest.mark.parametrize("argv", [["decode", "-n", "15", "-k", "5"],
+                                  ["simulate", "--max-frames", "1"]])
 def test_a_deleted_current_directory_is_named(in_tmp_dir, capsys, monkeypatch, argv):
     gone = in_tmp_dir / "gone"
     gone.mkdir()

@@ -65,7 +65,7 @@ def test_every_function_accepts_and_refuses_the_same_codes(code, expected):
 COMMANDS = [
     (["encode"], lambda n, k: "0 " * k),
     (["decode"], lambda n, k: "0 " * n),
-    (["simulate", "--errors", "0", "--words", "1", "--no-progress"], None),
+    (["simulate", "--errors", "0", "--max-frames", "1", "--no-progress"], None),
     (["simulate", "--channel", "exact", "--errors", "0", "--max-frames", "1", "--no-progress"],
      None),
     (["simulate", "--channel", "qsc", "--p", "0.1", "--max-frames", "1", "--no-progress"], None),

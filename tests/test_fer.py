@@ -28,7 +28,7 @@ from rsl.sim import (
     local_chunks,
     run_point,
 )
-from rsl.sim.sources import decode_and_count
+from rsl.sim.sources import chunk_frames, decode_and_count
 
 pytestmark = pytest.mark.usefixtures("in_tmp_dir")
 
@@ -106,6 +106,7 @@ def test_count_takes_the_sent_message_else_the_nearest_candidate_else_the_receiv
         frames=3,
         list_errors=2,
         list_multi=2,
+        list_candidates=2 + 0 + 2,
         list_symbols=1 + 1,
         list_bits=8 + 2,
         classical_errors=2,  # a wrong message, and a failure even with the right message part
@@ -157,8 +158,29 @@ def test_the_simulator_tallies_frames_as_count_tallies_both_decoders_answers(
     expected = count(code, msgs, received, lists, classical)
     if channel == "hand":
         assert expected.list_multi == 3 and expected.list_errors == 2
+        assert expected.list_candidates == 2 + 2 + 2 + 1
     for threads in (1, 3):
         assert decode_and_count(run, sent, threads) == expected
+
+
+def test_the_success_table_counts_the_exact_channels_frames():
+    n, k, words = 15, 3, 600
+    rows = rsl.simulate(n, k, [6, 7, 9], words, seed=4)
+    assert [r.errors for r in rows] == [6, 7, 9]
+    code = rsl.ReedSolomon(n, k)
+    run = Run(n, k, "exact", seed=4, max_errors=words, max_frames=words)
+    for row in rows:
+        total = Counts()
+        for c, size in enumerate(chunk_sizes(run)):
+            msgs, received, _ = chunk_frames(run, row.errors, c, size)
+            total += count(code, msgs, received, code.decode_flat(received),
+                           code.decode_classical(received))
+        assert total.frames == words
+        assert row.success == pytest.approx(1 - total.list_errors / words)
+        assert row.mean_list == pytest.approx(total.list_candidates / words)
+        assert row.mean_seconds > 0
+    # within the classical radius, a word the list misses now and then, beyond the list radius
+    assert rows[0].success == 1 and 0.95 < rows[1].success < 1 and rows[2].success == 0
 
 
 def test_chunks_double_and_the_budget_cuts_the_last():
@@ -248,8 +270,8 @@ def test_resume_continues_a_run_with_identical_points(in_tmp_dir, capsys, suffix
     assert main([*CURVE, "--out", f"full{suffix}", "--plot", "fer.png"]) == 0
     full = capsys.readouterr().out
     lines = full.splitlines()
-    assert lines[0].startswith("RS(31, 11) over GF(2^8), q-ary symmetric channel")
-    assert "classical radius 10, list radius 12" in lines[0]
+    assert lines[:2] == ["RS(31, 11) over GF(2^8): classical radius 10, list radius 12",
+                         "channel: q-ary symmetric channel (symbol error probability p); seed 4"]
     assert len(numbers(full)) == 3
     assert (in_tmp_dir / "fer.png").read_bytes()[:8] == b"\x89PNG\r\n\x1a\n"
 
@@ -276,10 +298,10 @@ def test_resume_continues_a_run_with_identical_points(in_tmp_dir, capsys, suffix
         (["--channel", "awgn", "--p", "0.1"], "--p is for --channel qsc, not awgn"),
         (["--channel", "qsc"], "--channel qsc needs --p"),
         (["--p", "0.5,1.5"], r"symbol error probabilities lie in 0\.\.1, got 1\.5"),
-        (["--channel", "exact", "--errors", "40"], r"error counts must be integers in 0\.\.n"),
+        (["--channel", "exact", "--errors", "40"], r"error counts must lie in 0\.\.n = 0\.\.31"),
         # checked before the range is expanded (10^11 counts would exhaust memory first)
         (["--channel", "exact", "--errors", "0-99999999999"],
-         r"error counts must be integers in 0\.\.n"),
+         r"error counts must lie in 0\.\.n = 0\.\.31, got '0-99999999999'"),
         # checked before the run, not when the plot is drawn at its end
         (["--p", "0.1", "--plot", "curve.txt"], r"matplotlib cannot write \.txt files"),
         (["--p", "0.1", "--out", "x.txt"], "--out: the file must end in .csv or .json"),

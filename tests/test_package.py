@@ -18,7 +18,8 @@ README = Path(__file__).resolve().parent.parent / "README.md"
 STUB = Path(rsl.__file__).parent.parent / "rsl_engine-stubs" / "__init__.pyi"
 MODULES = ["rsl", "rsl.params", "rsl.words", "rsl.code", "rsl.channels", "rsl.trace", "rsl.sim",
            "rsl.sim.run", "rsl.sim.sources", "rsl.sim.point", "rsl.sim.stats", "rsl.sim.held_file",
-           "rsl.sim.points_file", "rsl.sim.plots", "rsl.sim.table", "rsl.cli", "rsl.cli.common",
+           "rsl.sim.points_file", "rsl.sim.table_text", "rsl.sim.plots", "rsl.sim.table", "rsl.cli",
+           "rsl.cli.common",
            "rsl.cli.encode", "rsl.cli.decode", "rsl.cli.simulate", "rsl.cli.curves",
            "rsl.soft",
            # the old module paths, kept for their users

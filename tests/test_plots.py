@@ -5,7 +5,7 @@ import pytest
 
 from rsl.sim import Counts, Point, Run, fer_interval, tails
 from rsl.sim.plots import fer_figure, success_figure
-from rsl.sim.points_file import header
+from rsl.sim.table_text import header
 from rsl.sim.table import Row
 
 pytest.importorskip("matplotlib")
@@ -71,7 +71,7 @@ def test_the_erasure_tail_drawn_is_the_one_the_table_header_names():
     [tail] = [line for line in ax.get_lines() if line.get_label().startswith("errors-and")]
     x, y = tail.get_xdata(), tail.get_ydata()
     assert [y[0], y[-1]] == pytest.approx([tails(run, x[0])[0], tails(run, x[-1])[0]])
-    assert "errors-and-erasures tail: P(2e + f > n - k)" in header(run, 12)[2]
+    assert "errors-and-erasures tail: P(2e + f > n - k)" in "\n".join(header(run, 12))
 
 
 @pytest.mark.parametrize("n, k, labels, title", [

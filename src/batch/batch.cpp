@@ -117,6 +117,7 @@ void candidate_bytes(const Poly& candidate, std::size_t k, uint8_t* out) {
 FrameTally& FrameTally::operator+=(const FrameTally& o) {
     list_errors += o.list_errors;
     list_multi += o.list_multi;
+    list_candidates += o.list_candidates;
     list_symbols += o.list_symbols;
     list_bits += o.list_bits;
     classical_errors += o.classical_errors;
@@ -168,6 +169,7 @@ bool tally_frames(int32_t n, int32_t k, const uint8_t* messages, const uint8_t* 
 
             const std::vector<Poly> list = wu_decode(n, k, Poly(word, word + un), t_target);
             part.list_multi += list.size() > 1;
+            part.list_candidates += list.size();
             bool found = false;
             std::size_t nearest = un + 1;
             const uint8_t* delivered = word + (un - uk);  // the received message part

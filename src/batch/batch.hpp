@@ -50,8 +50,9 @@ bool list_decode_batch(int32_t n, int32_t k, const uint8_t* words, std::size_t c
 // received word (the first of equals), else, for an empty list, the received message part.
 // Wrong symbols and bits count the delivered message against the sent one.
 struct FrameTally {
-    uint64_t list_errors = 0;  // sent message not in the list
-    uint64_t list_multi = 0;   // lists of more than one candidate
+    uint64_t list_errors = 0;      // sent message not in the list
+    uint64_t list_multi = 0;       // lists of more than one candidate
+    uint64_t list_candidates = 0;  // in all the lists: over the frames, the mean list size
     uint64_t list_symbols = 0;
     uint64_t list_bits = 0;
     uint64_t classical_errors = 0;  // failure, or a message other than the one sent

@@ -178,8 +178,9 @@ py::tuple tally(int32_t n, int32_t k, const py::buffer& messages, const py::buff
         rsl::tally_frames(n, k, static_cast<const uint8_t*>(m.ptr),
                           static_cast<const uint8_t*>(w.ptr), flags, count, t_target, t, o);
     });
-    return py::make_tuple(t.list_errors, t.list_multi, t.list_symbols, t.list_bits,
-                          t.classical_errors, t.classical_symbols, t.classical_bits);
+    return py::make_tuple(t.list_errors, t.list_multi, t.list_candidates, t.list_symbols,
+                          t.list_bits, t.classical_errors, t.classical_symbols,
+                          t.classical_bits);
 }
 
 }  // namespace
@@ -200,8 +201,8 @@ PYBIND11_MODULE(_native, m) {
           py::arg("n"), py::arg("k"), py::arg("words"), py::arg("t_target"), py::arg("threads"));
     m.def("tally", &tally,
           "Both decoders on each word, tallied against the messages sent: (list_errors, "
-          "list_multi, list_symbols, list_bits, classical_errors, classical_symbols, "
-          "classical_bits)",
+          "list_multi, list_candidates, list_symbols, list_bits, classical_errors, "
+          "classical_symbols, classical_bits)",
           py::arg("n"), py::arg("k"), py::arg("messages"), py::arg("words"), py::arg("erased"),
           py::arg("t_target"), py::arg("threads"));
     m.def(

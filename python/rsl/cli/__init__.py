@@ -1,11 +1,12 @@
 """The command line: `rsl encode | decode | simulate` (also `python -m rsl ...`).
 
-Every wu_decode call appends to ./debug.txt, so decode and simulate run inside a temporary
-directory (removed afterwards) or the one named by --trace-dir, and say on stderr where the
-log went. Bad arguments and bad input end in a one-line error and exit status 2, never a
-traceback. encode and decode work line by line and flush each result, so the lines before a
-bad one keep their output. A reader that goes away (`rsl decode ... | head -1`) ends the run
-quietly with status 141, as SIGPIPE ends a Unix filter.
+Every wu_decode call appends to ./debug.txt, so decode runs inside a temporary directory
+(removed afterwards) or the one named by --trace-dir, and says on stderr where the log went;
+simulate decodes natively, without that trace. Bad arguments and bad input end in a one-line
+error and exit status 2, never a traceback. encode and decode work line by line and flush
+each result, so the lines before a bad one keep their output. A reader that goes away
+(`rsl decode ... | head -1`) ends the run quietly with status 141, as SIGPIPE ends a Unix
+filter.
 """
 
 from __future__ import annotations
@@ -19,11 +20,11 @@ from importlib import metadata
 from typing import TextIO
 
 from ..params import check_code
-from . import curves, decode, encode, simulate
+from . import decode, encode, simulate
 from .common import parse_words, say_trace
-from .simulate import format_table, parse_errors
+from .simulate import parse_errors
 
-__all__ = ["format_table", "main", "parse_errors", "parse_words", "parser"]
+__all__ = ["main", "parse_errors", "parse_words", "parser"]
 
 
 def _version() -> str:
@@ -64,7 +65,8 @@ def _quiet_stdout() -> None:
     os.close(devnull)
 
 
-_COMMANDS: dict[str, Callable[[argparse.Namespace, TextIO], None]] = {
+# Each command's run: None or an exit status (simulate: 130 after Ctrl-C).
+_COMMANDS: dict[str, Callable[[argparse.Namespace, TextIO], int | None]] = {
     "encode": encode.run, "decode": decode.run, "simulate": simulate.run,
 }
 
@@ -73,25 +75,23 @@ def main(argv: Sequence[str] | None = None) -> int:
     """Run the command line; returns the exit status (0, 2 for bad arguments or input, 141
     when the reader of stdout went away).
 
-    >>> main(["simulate", "-n", "15", "-k", "5", "--errors", "6", "--words", "3",
+    >>> main(["simulate", "-n", "15", "-k", "5", "--errors", "6", "--max-frames", "3",
     ...       "--no-progress"])  # doctest: +ELLIPSIS
-    RS(15, 5): classical radius 5, list radius 6; 3 words per error count, seed 0
-    errors  message in list  mean list size  ms per word
-         6            1.000           1.000  ...
+    RS(15, 5) over GF(2^8): classical radius 5, list radius 6
+    ...
+         6         3 |      0 0.00e+00     1.000       0 |      3 1.00e+00 | ...
     0
     """
     args = parser().parse_args(argv)
     try:
         check_code(args.n, args.k)
-        if args.command == "simulate" and curves.wanted(args):
-            return curves.run_command(args, sys.stdout)
-        _COMMANDS[args.command](args, sys.stdout)
+        status = _COMMANDS[args.command](args, sys.stdout)
     except BrokenPipeError:
         _quiet_stdout()
         return 128 + signal.SIGPIPE
     except (ValueError, RuntimeError, OSError) as e:
         print(f"rsl {args.command}: error: {e}", file=sys.stderr)
         return 2
-    if args.command != "encode":
+    if args.command == "decode":
         say_trace(args.trace_dir, sys.stderr)
-    return 0
+    return status or 0

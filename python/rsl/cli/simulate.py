@@ -1,22 +1,44 @@
-"""`rsl simulate`: the success table of the list decoder on random words with exactly t
-errors (and, with --channel, --p or --ebn0, the error-rate curves of rsl.cli.curves)."""
+"""`rsl simulate`: the list decoder beside the classical decoder on random frames, one table
+line per channel point — exactly t errors per frame (the default channel, `exact`), or the
+qsc and awgn channels' error-rate curves. Its options, and the run and points they ask for;
+rsl.cli.curves runs the points.
+
+An option that does not apply to the chosen channel (or run) is an error, never ignored.
+"""
 
 from __future__ import annotations
 
 import argparse
+import math
 import re
-from collections.abc import Sequence
 from typing import Any, TextIO
 
+from ..channels import CHANNELS
 from ..params import classical_radius, list_decodable, list_radius
-from ..sim.table import Row, check_run, simulate
-from ..trace import trace_dir
+from ..sim.run import Run
 from . import curves
-from .common import check_cwd, check_plot, check_trace_dir, code_args, int_arg, quote, trace_arg
+from .common import check_cwd, code_args, int_arg, quote
 
-__all__ = ["add_parser", "format_table", "parse_errors", "run"]
+__all__ = ["add_parser", "default_errors", "parse_errors", "parse_points", "run", "settings"]
 
 DEFAULT_N, DEFAULT_K = 31, 11
+MAX_FRAMES = {"exact": 1000, "qsc": 1_000_000, "awgn": 1_000_000}
+
+# The options that choose one channel's points or behaviour: (flag, channel).
+CHANNEL_OPTIONS = {
+    "errors": ("--errors", "exact"),
+    "p": ("--p", "qsc"),
+    "ebn0": ("--ebn0", "awgn"),
+    "erasure_threshold": ("--erasure-threshold", "awgn"),
+}
+# Options of the success table before it joined the native pipeline: what to use instead.
+GONE = {
+    "words": "--words: use --max-frames N (up to N frames per error count, default "
+             f"{MAX_FRAMES['exact']}; a point also stops at --max-errors list-decoder frame "
+             "errors)",
+    "trace_dir": "--trace-dir: simulate decodes natively and writes no trace (rsl decode "
+                 "--trace-dir keeps wu_decode's debug.txt)",
+}
 
 
 def parse_errors(text: str) -> range:
@@ -38,19 +60,51 @@ def parse_errors(text: str) -> range:
     return range(lo, hi + 1)
 
 
-def format_table(rows: Sequence[Row]) -> str:
-    """The rows of `simulate` as an aligned text table.
+def parse_points(text: str) -> list[float]:
+    """Channel points: a comma list, or start:stop:step with stop included.
 
-    >>> print(format_table([Row(6, 1.0, 1.0, 0.0012)]))
-    errors  message in list  mean list size  ms per word
-         6            1.000           1.000        1.200
+    >>> parse_points("0.25:0.40:0.05")
+    [0.25, 0.3, 0.35, 0.4]
+    >>> parse_points("3, 4.5,6")
+    [3.0, 4.5, 6.0]
     """
-    lines = ["errors  message in list  mean list size  ms per word"]
-    for r in rows:
-        lines.append(
-            f"{r.errors:6d}  {r.success:15.3f}  {r.mean_list:14.3f}  {r.mean_seconds * 1e3:11.3f}"
-        )
-    return "\n".join(lines)
+    parts = text.split(":")
+    try:
+        if len(parts) == 3:
+            start, stop, step = map(float, parts)
+            if not step > 0 or not stop >= start or not math.isfinite(stop - start):
+                raise argparse.ArgumentTypeError(
+                    f"start:stop:step needs step > 0 and stop >= start, got {text!r}")
+            count = math.floor((stop - start) / step + 1e-9) + 1
+            if count > 10_000:
+                raise argparse.ArgumentTypeError(f"{count} points is too many, got {text!r}")
+            return [float(f"{start + i * step:.12g}") for i in range(count)]
+        if len(parts) == 1:
+            values = [float(v) for v in re.split(r"\s*,\s*", text.strip()) if v]
+            if values and all(math.isfinite(v) for v in values):
+                return values
+    except ValueError:
+        pass
+    raise argparse.ArgumentTypeError(f"expected a comma list or start:stop:step, got {text!r}")
+
+
+def _positive(text: str) -> int:
+    value = int_arg(text)
+    if value < 1:
+        raise argparse.ArgumentTypeError(f"expected a positive integer, got {quote(text)}")
+    return value
+
+
+def default_errors(n: int, k: int) -> range:
+    """The exact channel's default error counts: classical radius − 2 to list radius + 2, or
+    to classical radius + 2 where the list decoder never runs; within 0..n.
+
+    >>> default_errors(31, 11), default_errors(255, 223)
+    (range(8, 15), range(14, 19))
+    """
+    t0 = classical_radius(n, k)
+    top = list_radius(n, k) if list_decodable(n, k) else t0
+    return range(max(0, t0 - 2), min(n, top + 2) + 1)
 
 
 def add_parser(sub: Any) -> None:
@@ -64,67 +118,124 @@ def add_parser(sub: Any) -> None:
     sim = sub.add_parser(
         "simulate",
         help="error-rate curves and list-decoding success of random words",
-        description="Encode random messages, add exactly t errors, list decode, and print per "
-        "t the fraction of words whose message is in the list, the mean list size and the "
-        f"mean time per word. Default code: ({DEFAULT_N}, {DEFAULT_K}).",
+        description="Encode random messages, send them through a channel, decode each frame "
+        "with the list decoder and the classical decoder, and print one line per channel "
+        "point as it finishes: frames, frame errors and FER of both decoders; with the exact "
+        "channel (the default) also the mean list size and the time per word, with qsc and "
+        "awgn the binomial tails beyond each radius. Each point stops after --max-errors "
+        "list-decoder frame errors or --max-frames frames. The table fits 100 columns; "
+        "--wide and --out give every figure (FER intervals, SER, BER). "
+        f"Default code: ({DEFAULT_N}, {DEFAULT_K}).",
     )
     code_args(sim, DEFAULT_N, DEFAULT_K)
-    trace_arg(sim)
-    sim.add_argument(
-        "--errors",
-        type=parse_errors,
-        metavar="A-B",
-        help="error counts (default: classical radius - 2 to list radius + 2)",
-    )
-    sim.add_argument("--words", type=int_arg, default=50,
-                     help="words per error count (default 50)")
-    sim.add_argument("--seed", type=int_arg, default=0, help="random seed (default 0)")
-    sim.add_argument("--plot", metavar="FILE.png", help="draw the success curve to FILE.png")
-    sim.add_argument("--no-progress", action="store_true", help="no progress bar")
-    curves.add_arguments(sim)
+    g = sim.add_argument_group("channel and points")
+    g.add_argument("--channel", choices=CHANNELS,
+                   help="exact (default): t symbol errors per frame; qsc: q-ary symmetric; "
+                   "awgn: BPSK, hard decisions (--p selects qsc, --ebn0 awgn)")
+    g.add_argument("--errors", type=parse_errors, metavar="A-B",
+                   help="exact: error counts (default: classical radius - 2 to list radius + "
+                   "2; classical radius + 2 where the list decoder never runs for the code)")
+    g.add_argument("--p", type=parse_points, metavar="LIST",
+                   help="qsc symbol error probabilities: P1,P2,... or START:STOP:STEP")
+    g.add_argument("--ebn0", type=parse_points, metavar="LIST",
+                   help="awgn Eb/N0 values in dB: E1,E2,... or START:STOP:STEP")
+    g.add_argument("--erasure-threshold", type=float, metavar="TAU",
+                   help="awgn: erase a symbol for the classical decoder when a bit's |y| < TAU "
+                   "(signal amplitude 1; default: no erasures)")
+    g = sim.add_argument_group("stopping rule and random streams")
+    g.add_argument("--max-errors", type=_positive, default=100, metavar="N",
+                   help="stop a point after N list-decoder frame errors (default 100)")
+    g.add_argument("--max-frames", type=_positive, metavar="N",
+                   help=f"... or after N frames (default {MAX_FRAMES['qsc']}; "
+                   f"{MAX_FRAMES['exact']} for exact, where points below the list radius see "
+                   "no frame error)")
+    g.add_argument("--seed", type=int_arg, default=0, help="random seed (default 0)")
+    g.add_argument("--chunk", type=_positive, default=8192, metavar="N",
+                   help="largest chunk of frames (default 8192; part of what the numbers "
+                   "depend on, with the seed)")
+    g = sim.add_argument_group("where it runs, and the output")
+    g.add_argument("--threads", type=_positive, metavar="N",
+                   help="decoder threads of a local run (default: every core)")
+    g.add_argument("--scheduler", metavar="ADDRESS",
+                   help="run the chunks on the Dask cluster of this scheduler "
+                   "(e.g. tcp://host:8786); same numbers as a local run")
+    g.add_argument("--wide", action="store_true",
+                   help="every column: FER intervals, SER and BER of both decoders, tails")
+    g.add_argument("--out", metavar="FILE",
+                   help="append each finished point, with every figure, to FILE (.csv or .json)")
+    g.add_argument("--resume", action="store_true",
+                   help="continue the run in --out: its finished points are kept, not rerun")
+    g.add_argument("--plot", metavar="FILE.png",
+                   help="draw FER against the channel point to FILE.png (exact: also the "
+                   "fraction of words decoded to FILE-success.png)")
+    g.add_argument("--no-progress", action="store_true", help="no progress bar")
+    for name in GONE:  # refused with what to use instead, not "unrecognized arguments"
+        sim.add_argument(f"--{name.replace('_', '-')}", help=argparse.SUPPRESS)
 
 
-def _error_counts(errors: range | None, n: int, k: int) -> range:
-    """--errors checked against n before anything expands it (a range of 4·10^8 counts)."""
-    if errors is None:
-        return range(max(0, classical_radius(n, k) - 2), min(n, list_radius(n, k) + 2) + 1)
-    if errors[-1] > n:
-        shown = quote(f"{errors[0]}-{errors[-1]}")
-        raise ValueError(f"error counts must lie in 0..n = 0..{n}, got {shown}")
-    return errors
+def _channel(args: argparse.Namespace) -> str:
+    """The channel asked for: --channel, else the one whose points are given, else exact."""
+    if args.channel is not None:
+        return str(args.channel)
+    return "qsc" if args.p is not None else "awgn" if args.ebn0 is not None else "exact"
 
 
-def run(args: argparse.Namespace, out: TextIO) -> None:
-    """Print the success table the arguments ask for to `out` (a progress bar to stderr).
+def settings(args: argparse.Namespace) -> tuple[Run, list[float]]:
+    """The run and its channel points, or ValueError for an option that does not apply.
+
+    >>> from rsl.cli import parser
+    >>> settings(parser().parse_args(["simulate", "-n", "15", "-k", "5"]))[1]
+    [3, 4, 5, 6, 7, 8]
+    >>> settings(parser().parse_args(["simulate", "--errors", "9", "--p", "0.1"]))
+    Traceback (most recent call last):
+    ...
+    ValueError: --errors is for --channel exact, not qsc
+    """
+    for name, message in GONE.items():
+        if getattr(args, name) is not None:
+            raise ValueError(message)
+    channel = _channel(args)
+    for name, (flag, theirs) in CHANNEL_OPTIONS.items():
+        if getattr(args, name) is not None and theirs != channel:
+            raise ValueError(f"{flag} is for --channel {theirs}, not {channel}")
+    if args.threads is not None and args.scheduler:
+        raise ValueError("--threads is for a local run; on a cluster each chunk runs on one "
+                         "thread of a worker")
+    if args.resume and not args.out:
+        raise ValueError("--resume needs --out FILE")
+    n, k = args.n, args.k
+    run = Run(n, k, channel, args.seed, args.max_errors, args.max_frames or MAX_FRAMES[channel],
+              args.chunk, erasure_threshold=args.erasure_threshold or 0.0)
+    if channel == "exact":
+        errors = args.errors if args.errors is not None else default_errors(n, k)
+        if errors[-1] > n:  # before a range of 10^11 counts is expanded
+            shown = quote(f"{errors[0]}-{errors[-1]}")
+            raise ValueError(f"error counts must lie in 0..n = 0..{n}, got {shown}")
+        values: list[float] = list(errors)
+    else:
+        values = (args.p if channel == "qsc" else args.ebn0) or []
+        if not values:
+            raise ValueError(f"--channel {channel} needs {'--p' if channel == 'qsc' else '--ebn0'}")
+    return run, list(dict.fromkeys(run.check_value(v) for v in values))
+
+
+def run(args: argparse.Namespace, out: TextIO) -> int:
+    """Run the simulation the arguments ask for, the table to `out` (a progress bar to
+    stderr); the exit status (0, or 130 after Ctrl-C).
 
     >>> import sys
-    >>> args = argparse.Namespace(n=15, k=5, errors=range(7, 8), words=2, seed=0,
-    ...                           trace_dir=None, plot=None, no_progress=True)
+    >>> from rsl.cli import parser
+    >>> args = parser().parse_args(["simulate", "-n", "15", "-k", "5", "--errors", "7",
+    ...                             "--max-frames", "10", "--no-progress"])
     >>> run(args, sys.stdout)  # doctest: +ELLIPSIS
-    RS(15, 5): classical radius 5, list radius 6; 2 words per error count, seed 0
-    errors  message in list  mean list size  ms per word
-         7            0.000           0.000  ...
+    RS(15, 5) over GF(2^8): classical radius 5, list radius 6
+    channel: exactly t symbol errors per frame; seed 0
+    each point stops at 100 list-decoder frame errors or 10 frames (chunks of up to 8192)
+                     | list decoder ...
+    errors    frames |     FE      FER mean list >1 cand |     FE      FER |  ms/word ...
+         7        10 |     10 1.00e+00     0.000       0 |     10 1.00e+00 | ...
+    0
     """
-    n, k = args.n, args.k
-    errors = _error_counts(args.errors, n, k)
-    check_run(n, k, list(errors), args.words)
-    check_cwd()
-    where = check_trace_dir(args.trace_dir)
-    plot = check_plot(args.plot)
-    if list_decodable(n, k):
-        radii = f"classical radius {classical_radius(n, k)}, list radius {list_radius(n, k)}"
-    else:  # its parameters never fit the interpolation limits: say so, not a radius of zeros
-        radii = (f"classical radius {classical_radius(n, k)}; the list decoder never runs for "
-                 "this code, every word gets the classical answer")
-    print(f"RS({n}, {k}): {radii}; {args.words} words per error count, seed {args.seed}",
-          file=out, flush=True)
-    with trace_dir(where):
-        rows = simulate(n, k, errors, args.words, args.seed, progress=not args.no_progress)
-    print(format_table(rows), file=out, flush=True)
-    if plot is not None:
-        from ..sim.plots import plot_success
-
-        plot_success(rows, n, k, plot)
-        print(f"plot: {plot}", file=out, flush=True)
-
-
+    check_cwd()  # --out and --plot are relative to it
+    sim, values = settings(args)
+    return curves.run_command(sim, values, args, out)

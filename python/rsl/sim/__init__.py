@@ -1,12 +1,12 @@
 """The simulator: how often the list decoder finds the sent message, beside the classical
 decoder.
 
-- `table`: the success table, one word at a time through wu_decode (`simulate`, `Row`);
+- `table`: the success table (`simulate`, `Row`), the exact channel's points row by row;
 - `run`: a run's settings (`Run`), its chunks and their random streams, `Counts`;
 - `sources`: where chunks run — threads here, or a Dask cluster;
 - `point`: one channel point run to its stopping rule (`run_point`, `Point`);
 - `stats`: confidence intervals and the binomial tails beyond each radius;
-- `points_file`: the table lines and the --out file; `plots`: both curves as PNG.
+- `table_text`: the table lines; `points_file`: the --out file; `plots`: both curves as PNG.
 
 The channels the frames go through are in rsl.channels.
 

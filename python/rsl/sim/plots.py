@@ -17,7 +17,7 @@ import numpy as np
 
 from ..params import classical_radius, list_decodable, list_radius
 from .point import Point
-from .points_file import NAMES
+from .table_text import NAMES
 from .run import Run
 from .stats import tails
 from .table import Row

@@ -11,6 +11,9 @@ The classical decoder delivers its decoded message, or the received message part
 fails (the code is systematic). The list decoder delivers the sent message when it is in the
 list, else the candidate whose codeword is nearest the received word (the first of equals),
 else, for an empty list, the received message part.
+
+A record also gives the mean list size (candidates per frame) and the seconds per frame: the
+point's wall-clock time, channel and both decoders on the run's threads, over its frames.
 """
 
 from __future__ import annotations
@@ -35,6 +38,7 @@ class Point:
     frames: int
     list_errors: int
     list_multi: int
+    list_candidates: int
     list_symbols: int
     list_bits: int
     classical_errors: int
@@ -62,8 +66,10 @@ class Point:
             out |= {f"{who}_fer": fer, f"{who}_fer_low": lo, f"{who}_fer_high": hi}
             out[f"{who}_ser"] = getattr(self, f"{who}_symbols") / (self.frames * run.k)
             out[f"{who}_ber"] = getattr(self, f"{who}_bits") / (self.frames * run.k * 8)
+        out["mean_list"] = self.list_candidates / self.frames
         tail_c, tail_l = tails(run, self.value)
         out |= {"tail_classical": tail_c, "tail_list": tail_l}
+        out["seconds_per_frame"] = self.seconds / self.frames
         out["mbps"] = self.frames * run.k * 8 / self.seconds / 1e6 if self.seconds > 0 else 0.0
         return out
 

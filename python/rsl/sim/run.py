@@ -19,7 +19,7 @@ from typing import NamedTuple
 import numpy as np
 
 from ..channels import CHANNELS
-from ..params import check_code
+from ..params import check_code, check_t_target
 
 __all__ = ["FIRST_CHUNK", "Counts", "Run", "chunk_rng", "chunk_sizes"]
 
@@ -42,6 +42,7 @@ class Run:
 
     def __post_init__(self) -> None:
         check_code(self.n, self.k)
+        check_t_target(self.t_target)
         if self.channel not in CHANNELS:
             raise ValueError(f"channel must be one of {', '.join(CHANNELS)}, got {self.channel!r}")
         if self.seed < 0:
@@ -72,6 +73,7 @@ class Counts(NamedTuple):
     frames: int = 0
     list_errors: int = 0  #: frames whose sent message is not in the list
     list_multi: int = 0  #: frames whose list held more than one candidate
+    list_candidates: int = 0  #: candidates in all the lists (over frames: the mean list size)
     list_symbols: int = 0  #: wrong message symbols delivered by the list decoder
     list_bits: int = 0
     classical_errors: int = 0

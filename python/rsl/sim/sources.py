@@ -69,8 +69,8 @@ def chunk_counts(run: Run, value: float, chunk: int, size: int, threads: int | N
     function of its arguments: the unit of work for threads and for Dask workers alike.
 
     >>> chunk_counts(Run(15, 5, "exact"), 5, 0, 64)  # within the classical radius
-    Counts(frames=64, list_errors=0, list_multi=0, list_symbols=0, list_bits=0, \
-classical_errors=0, classical_symbols=0, classical_bits=0)"""
+    Counts(frames=64, list_errors=0, list_multi=0, list_candidates=64, list_symbols=0, \
+list_bits=0, classical_errors=0, classical_symbols=0, classical_bits=0)"""
     return decode_and_count(run, chunk_frames(run, value, chunk, size), threads)
 
 

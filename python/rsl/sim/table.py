@@ -1,23 +1,21 @@
-"""The success table of the list decoder: encode random messages, add exactly t errors, decode
-one word at a time with rsl_engine.wu_decode, count.
+"""The success table of the list decoder: per number of errors t, how often the sent message is
+in the list, the mean list size and the time per word (`simulate`, `Row`).
 
-wu_decode appends a trace to ./debug.txt on every call, so every decode here runs inside
-`trace_dir`, which moves the current directory to a temporary or chosen folder.
+It is the simulator's exact channel read row by row: each error count is a point of a run on
+the exact channel, with a budget of exactly `words` frames, decoded and tallied natively (no
+./debug.txt is written).
 """
 
 from __future__ import annotations
 
-import random
-import time
-from collections.abc import Iterable
-from typing import NamedTuple
+from collections.abc import Callable, Iterable
+from typing import Any, NamedTuple
 
 from tqdm import tqdm
 
-from rsl_engine import wu_decode
-
-from ..channels import noisy_word
-from ..params import check_code
+from ..params import check_code, integer
+from .point import Point, run_point
+from .run import Counts, Run
 
 __all__ = ["Row", "check_run", "simulate"]
 
@@ -28,7 +26,14 @@ class Row(NamedTuple):
     errors: int  #: errors per word
     success: float  #: fraction of words whose sent message is in the list
     mean_list: float  #: mean number of candidates
-    mean_seconds: float  #: mean time of one wu_decode call
+    mean_seconds: float  #: the point's seconds per word: both decoders, on every core
+
+    @classmethod
+    def of(cls, point: Point) -> Row:
+        """The row of an exact-channel point."""
+        frames = point.frames
+        return cls(int(point.value), 1 - point.list_errors / frames,
+                   point.list_candidates / frames, point.seconds / frames)
 
 
 def check_run(n: int, k: int, counts: list[int], words: int) -> None:
@@ -40,9 +45,9 @@ def check_run(n: int, k: int, counts: list[int], words: int) -> None:
     ValueError: error counts must lie in 0..n = 0..15, got [3, 16]
     """
     check_code(n, k)
-    if words < 1:
+    if integer(words, "words") < 1:
         raise ValueError(f"need at least one word per error count, got {words}")
-    if any(not 0 <= t <= n for t in counts):
+    if any(not 0 <= integer(t, "error counts") <= n for t in counts):
         raise ValueError(f"error counts must lie in 0..n = 0..{n}, got {counts}")
 
 
@@ -56,35 +61,35 @@ def simulate(
     progress: bool = False,
 ) -> list[Row]:
     """For each error count t: `words` random messages, encoded, hit by exactly t errors and
-    list decoded with `t_target`; with `progress`, a progress bar on a terminal's stderr.
-    Call it inside `trace_dir` (every decode appends to ./debug.txt). The words of one t
-    depend on (seed, n, k, t) alone, so a row does not change with the range around it.
+    list decoded with `t_target`; with `progress`, a progress bar on a terminal's stderr. The
+    words of one t depend on (seed, t) and the code alone, so a row does not change with the
+    range around it; they are the exact channel's frames of `rsl simulate`, so the same seed
+    gives the same counts there. (These streams replaced a per-word `random.Random` of earlier
+    versions: a seed now draws other words, and a table's figures move within their noise.)
 
-    >>> from rsl import trace_dir
-    >>> with trace_dir():
-    ...     for row in simulate(15, 5, [5, 6, 7], words=20, seed=1):
-    ...         print(row.errors, row.success, row.mean_list)
+    >>> for row in simulate(15, 5, [5, 6, 7], words=20, seed=1):
+    ...     print(row.errors, row.success, row.mean_list)
     5 1.0 1.0
     6 1.0 1.0
     7 0.0 0.0
     """
     counts = list(errors)
     check_run(n, k, counts, words)
+    # A budget of exactly `words` frames: only the last frame can bring `words` frame errors.
+    run = Run(n, k, "exact", seed, max_errors=words, max_frames=words, t_target=t_target)
     rows = []
     # disable=None: the bar shows only on a terminal, never in a log or a pipe.
     with tqdm(total=len(counts) * words, disable=None if progress else True, unit="word") as bar:
         for t in counts:
-            rng = random.Random(f"{seed}:{n}:{k}:{t}")
-            hits = found = 0
-            seconds = 0.0
             bar.set_description(f"{t} errors")
-            for _ in range(words):
-                msg, received = noisy_word(n, k, t, rng)
-                start = time.perf_counter()
-                candidates = wu_decode(n, k, received, t_target)
-                seconds += time.perf_counter() - start
-                hits += msg in candidates
-                found += len(candidates)
-                bar.update()
-            rows.append(Row(t, hits / words, found / words, seconds / words))
+            rows.append(Row.of(run_point(run, t, progress=_advance(bar, bar.n))))
     return rows
+
+
+def _advance(bar: Any, start: float) -> Callable[[Counts], None]:
+    """Keep the bar at `start` plus the frames the point has run."""
+
+    def update(total: Counts) -> None:
+        bar.update(start + total.frames - bar.n)
+
+    return update

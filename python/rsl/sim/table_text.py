@@ -1,0 +1,137 @@
+"""The error-rate table as it fills: the lines above it (`header`), its column heads
+(`table_head`) and one line per finished point (`table_line`).
+
+By default the table fits a terminal of 100 columns: frame errors and FER of both decoders,
+the binomial tails (qsc, awgn) or the mean list size and time per word (exact), and the
+speed. The wide table adds each decoder's FER interval, SER and BER, and every column for
+every channel; the points file holds all of it either way.
+"""
+
+from __future__ import annotations
+
+import textwrap
+from collections.abc import Callable
+from typing import Any
+
+from ..params import classical_radius
+from .point import Point
+from .run import Run
+
+__all__ = ["CHANNEL_TEXT", "NAMES", "WIDTH", "header", "table_head", "table_line"]
+
+WIDTH = 100  #: the terminal the default table and its header fit
+NAMES = {"exact": "errors", "qsc": "p", "awgn": "Eb/N0 dB"}
+CHANNEL_TEXT = {
+    "exact": "exactly t symbol errors per frame",
+    "qsc": "q-ary symmetric channel (symbol error probability p)",
+    "awgn": "BPSK over AWGN, hard decisions, 8 bits per symbol",
+}
+
+Record = dict[str, Any]
+Column = tuple[str, int, Callable[[Record], str]]  # heading, width, the cell of a record
+
+
+def header(run: Run, list_radius: int | None) -> list[str]:
+    """The lines above the table: code, channel, radii, stopping rule.
+
+    >>> print("\\n".join(header(Run(255, 223, "qsc"), None)))  # doctest: +ELLIPSIS
+    RS(255, 223) over GF(2^8): classical radius 16
+    the list decoder never runs for this code: decoding is classical here, both decoders' ...
+    channel: q-ary symmetric channel (symbol error probability p); seed 0
+    each point stops at 100 list-decoder frame errors or 1000000 frames (chunks of up to 8192)
+"""
+    t0 = classical_radius(run.n, run.k)
+    if list_radius is None:
+        text = [f"RS({run.n}, {run.k}) over GF(2^8): classical radius {t0}",
+                "the list decoder never runs for this code: decoding is classical here, both "
+                "decoders' columns agree"]
+    else:
+        text = [f"RS({run.n}, {run.k}) over GF(2^8): classical radius {t0}, list radius "
+                f"{list_radius}"]
+    text += [
+        f"channel: {CHANNEL_TEXT[run.channel]}; seed {run.seed}",
+        f"each point stops at {run.max_errors} list-decoder frame errors or {run.max_frames} "
+        f"frames (chunks of up to {run.chunk})",
+    ]
+    if run.erasure_threshold:
+        text += [f"erasures: a symbol with a bit's |y| < {run.erasure_threshold:g} is erased for "
+                 "the classical decoder",
+                 "errors-and-erasures tail: P(2e + f > n - k); the list decoder decodes the hard "
+                 "decisions"]
+    return [line for sentence in text
+            for line in textwrap.wrap(sentence, WIDTH, break_on_hyphens=False)]
+
+
+def _decoder(who: str, wide: bool) -> list[Column]:
+    if not wide:
+        return [("FE", 6, lambda r: f"{r[f'{who}_errors']}"),
+                ("FER", 8, lambda r: f"{r[f'{who}_fer']:.2e}")]
+    return [
+        ("FE", 6, lambda r: f"{r[f'{who}_errors']}"),
+        ("FER", 9, lambda r: f"{r[f'{who}_fer']:.3e}"),
+        ("95% interval", 20,
+         lambda r: f"[{r[f'{who}_fer_low']:8.2e}, {r[f'{who}_fer_high']:8.2e}]"),
+        ("SER", 9, lambda r: f"{r[f'{who}_ser']:.3e}"),
+        ("BER", 9, lambda r: f"{r[f'{who}_ber']:.3e}"),
+    ]
+
+
+def _value(run: Run) -> Callable[[Record], str]:
+    if run.channel == "exact":
+        return lambda r: f"{int(r['value'])}"
+    return lambda r: f"{r['value']:g}"
+
+
+def _groups(run: Run, list_radius: int | None, wide: bool) -> list[tuple[str, list[Column]]]:
+    """The table's column groups, each a title and its columns."""
+    exact = run.channel == "exact"
+    t0, tl = classical_radius(run.n, run.k), "-" if list_radius is None else str(list_radius)
+    lists: list[Column] = [(">1 cand", 7, lambda r: f"{r['list_multi']}")]
+    if exact or wide:
+        lists.insert(0, ("mean list", 9, lambda r: f"{r['mean_list']:.3f}"))
+    speed: list[Column] = [("Mb/s", 6, lambda r: f"{r['mbps']:.2f}"),
+                           ("elapsed", 7, lambda r: f"{r['seconds']:.1f}s")]
+    if exact or wide:
+        speed.insert(0, ("ms/word", 8, lambda r: f"{r['seconds_per_frame'] * 1e3:.3f}"))
+    groups = [
+        ("", [(NAMES[run.channel], 6 if exact else 8, _value(run)),
+              ("frames", 9, lambda r: f"{r['frames']}")]),
+        ("list decoder", _decoder("list", wide) + lists),
+        ("classical decoder" if wide else "classical", _decoder("classical", wide)),
+    ]
+    if wide or not exact:  # the exact channel's tails are 0 or 1: below or beyond a radius
+        groups.append(("binomial tails", [
+            (f"P(>{t0})", 8, lambda r: f"{r['tail_classical']:.2e}"),
+            (f"P(>{tl})", 8, lambda r: "-" if r["tail_list"] is None else f"{r['tail_list']:.2e}"),
+        ]))
+    return [*groups, ("speed", speed)]
+
+
+def _width(columns: list[Column]) -> int:
+    return sum(width for _, width, _ in columns) + len(columns) - 1
+
+
+def table_head(run: Run, list_radius: int | None, wide: bool = False) -> list[str]:
+    """The two header lines of the table: group titles, column heads (widths as in table_line).
+
+    >>> table_head(Run(31, 11, "qsc"), 12)[1].split()[:4]
+    ['p', 'frames', '|', 'FE']
+"""
+    groups = _groups(run, list_radius, wide)
+    titles = " | ".join(title.ljust(_width(columns)) for title, columns in groups)
+    heads = " | ".join(" ".join(head.rjust(width) for head, width, _ in columns)
+                       for _, columns in groups)
+    return [titles.rstrip(), heads]
+
+
+def table_line(run: Run, point: Point, wide: bool = False) -> str:
+    """One finished point as a table line (the columns of table_head).
+
+    >>> from rsl.sim import Counts
+    >>> point = Point.of(0.25, Counts(frames=1000, list_errors=10, classical_errors=40), 2.0)
+    >>> table_line(Run(31, 11, "qsc"), point).split("|")[:3]  # doctest: +NORMALIZE_WHITESPACE
+    ['    0.25      1000 ', '     10 1.00e-02       0 ', '     40 4.00e-02 ']
+"""
+    rec = point.record(run)
+    return " | ".join(" ".join(cell(rec).rjust(width) for _, width, cell in columns)
+                      for _, columns in _groups(run, None, wide))
