@@ -6,10 +6,10 @@ study of it needs: a systematic encoder in the decoder's layout (`encode`), an e
 (`python -m rsl encode | decode | simulate`), and `ReedSolomon`, a code object that encodes and
 decodes whole numpy batches natively on every core.
 
-Where things live: `code` (ReedSolomon), `params` (the one check of a code's (n, k), its radii),
-`words` (one word as a list, `encode`), `channels` (what corrupts words), `trace` (where
-wu_decode's debug.txt goes), `sim` (the simulator: success tables, error-rate curves), `cli`
-(the command line).
+Where things live: `code` (ReedSolomon), `soft` (its soft-decision decoders), `params` (the one
+check of a code's (n, k), its radii), `words` (one word as a list, `encode`), `channels` (what
+corrupts words), `trace` (where wu_decode's debug.txt goes), `sim` (the simulator: success
+tables, error-rate curves), `cli` (the command line).
 
 >>> import random
 >>> from rsl import encode, add_errors, trace_dir
