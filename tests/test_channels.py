@@ -94,6 +94,7 @@ def test_small_points_keep_their_numbers(run, value, counts):
     ("qsc", 1.0, 0.0, 1.0),
     ("awgn", 4000.0, 0.0, 0),  # 10^400 is past the floats
     ("awgn", 4000.0, 1.0, 0),  # every bit on the threshold, which is exactly right
+    ("awgn", 25.0, 0.0, 0),  # P(symbol wrong) near 1e-50: gaps saturate as for qsc
     ("awgn", 400.0, 0.0, 0),
     ("awgn", -4000.0, 0.0, 255 / 256),  # all noise: each bit a coin
     ("awgn", -4000.0, 1e300, 255 / 256),
