@@ -1,6 +1,5 @@
 """Where chunks run: sizes taken as they are run, and a Dask cluster that fails cleanly."""
 
-import importlib.util
 import json
 import signal
 import socket
@@ -52,8 +51,11 @@ def test_the_command_line_takes_a_huge_frame_budget(sizes_taken, capsys):
     assert len(sizes_taken) <= 2
 
 
-needs_dask = pytest.mark.skipif(importlib.util.find_spec("distributed") is None,
-                                reason="needs dask distributed")
+try:
+    import distributed
+except ImportError:
+    distributed = None
+needs_dask = pytest.mark.skipif(distributed is None, reason="needs dask distributed")
 
 
 @pytest.fixture
@@ -85,8 +87,6 @@ def cluster(tmp_path):
 
 @needs_dask
 def test_a_dask_source_takes_sizes_as_it_submits(sizes_taken, cluster):
-    import distributed
-
     address, _ = cluster
     with distributed.Client(address, timeout=20) as client:
         client.wait_for_workers(1, timeout=60)
