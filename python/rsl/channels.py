@@ -100,7 +100,15 @@ def bit_error_probability(run: Channel, ebn0_db: float) -> float:
     >>> from rsl.sim import Run
     >>> round(bit_error_probability(Run(31, 11, "awgn"), 6.0), 4)
     0.0464"""
-    return 0.5 * math.erfc(math.sqrt(run.k / run.n * 10 ** (ebn0_db / 10)))
+    return 0.5 * math.erfc(math.sqrt(_snr(run, ebn0_db)))
+
+
+def _snr(run: Channel, ebn0_db: float) -> float:
+    """R·Eb/N0 as a ratio; beyond the floats it is infinite (a clean channel), not an error."""
+    try:
+        return run.k / run.n * math.pow(10.0, ebn0_db / 10)
+    except OverflowError:
+        return math.inf
 
 
 def _q(x: float) -> float:
@@ -108,17 +116,31 @@ def _q(x: float) -> float:
     return 0.5 * math.erfc(x / math.sqrt(2))
 
 
+def _powers(x: float) -> np.ndarray:
+    """x^0 .. x^8 by repeated products. Each product is one rounded IEEE operation, the same on
+    every CPU, where numpy's vectorised power differs in the last bits between instruction sets
+    (and a worker of another machine would then draw other frames)."""
+    out = [1.0]
+    for _ in range(8):
+        out.append(out[-1] * x)
+    return np.array(out)
+
+
 @functools.lru_cache(maxsize=64)
 def _awgn_symbol(run: Channel, ebn0_db: float) -> np.ndarray:
     """The probabilities of a symbol's 512 outcomes on the awgn channel: code e for the hard
     decision's error pattern e (8 bits) with every bit reliable, 256 + e with the symbol erased
     (some bit's |y| below the threshold; with amplitude 1, noise σ = 1/√(2·R·Eb/N0))."""
-    sigma = 1 / math.sqrt(2 * run.k / run.n * 10 ** (ebn0_db / 10))
+    inv_sigma = math.sqrt(2 * _snr(run, ebn0_db))  # 0 (all noise) up to inf (no noise)
+
+    def beyond(shift: float) -> float:  # Q(shift/σ), where 0·∞ means the shift is 0
+        return _q(shift if math.isinf(shift) else shift * inv_sigma if shift else 0.0)
+
     tau = run.erasure_threshold
-    flip, flip_sure, keep_sure = _q(1 / sigma), _q((1 + tau) / sigma), 1 - _q((1 - tau) / sigma)
-    w = np.bitwise_count(np.arange(256, dtype=np.uint8)).astype(float)
-    pattern = flip**w * (1 - flip) ** (8 - w)
-    sure = flip_sure**w * keep_sure ** (8 - w)  # P(pattern, and no bit unreliable)
+    flip, flip_sure, keep_sure = beyond(1.0), beyond(1 + tau), 1 - beyond(1 - tau)
+    w = np.bitwise_count(np.arange(256, dtype=np.uint8))
+    pattern = _powers(flip)[w] * _powers(1 - flip)[8 - w]
+    sure = _powers(flip_sure)[w] * _powers(keep_sure)[8 - w]  # P(pattern, no bit unreliable)
     return np.concatenate([sure, np.maximum(pattern - sure, 0)])
 
 
@@ -130,7 +152,7 @@ def symbol_outcomes(run: Channel, value: float) -> tuple[float, float]:
     (0.15, 0.0)"""
     if run.channel == "awgn":
         prob = _awgn_symbol(run, value)
-        return float(prob[1:256].sum()), float(prob[256:].sum())
+        return math.fsum(prob[1:256]), math.fsum(prob[256:])
     return (value if run.channel == "qsc" else value / run.n), 0.0
 
 
@@ -143,8 +165,11 @@ def symbol_error_probability(run: Channel, value: float) -> float:
     >>> round(symbol_error_probability(Run(31, 11, "awgn"), 6.0), 4)  # 1 − (1 − pb)^8
     0.3162"""
     if run.channel == "awgn":
-        return 1 - (1 - bit_error_probability(run, value)) ** 8
+        return -math.expm1(8 * math.log1p(-bit_error_probability(run, value)))
     return symbol_outcomes(run, value)[0]
+
+
+_MOST_GAPS = 1 << 24  # gaps drawn at once: memory stays bounded, sums stay below 2^63
 
 
 def _bernoulli_positions(rng: np.random.Generator, p: float, total: int) -> np.ndarray:
@@ -157,12 +182,31 @@ def _bernoulli_positions(rng: np.random.Generator, p: float, total: int) -> np.n
     parts, last = [], -1
     while last < total:
         left = total - 1 - last
-        draw = int(left * p + 6 * math.sqrt(left * p) + 16)
-        pos = last + np.cumsum(rng.geometric(p, draw))
+        draw = min(int(left * p + 6 * math.sqrt(left * p) + 16), _MOST_GAPS)
+        # A gap past the end ends the process whatever its length: cut there, the running
+        # sum cannot overflow (tiny p draws gaps up to 2^63 - 1).
+        gaps = np.minimum(rng.geometric(p, draw), left + 1)
+        pos = last + np.cumsum(gaps)
         parts.append(pos)
         last = int(pos[-1])
     out = np.concatenate(parts)
     return out[: np.searchsorted(out, total)]
+
+
+def _distinct_positions(rng: np.random.Generator, count: int, n: int, t: int) -> np.ndarray:
+    """t distinct uniform positions below n (n <= 256) per row, in increasing order.
+
+    Each position gets a random 64-bit key whose low byte is the position itself, so the keys
+    of a row differ and its t smallest are one set, whichever selection numpy's kernels run;
+    the positions come back sorted, so the order the selection leaves them in (which numpy
+    leaves open, and its SIMD kernels change) never reaches the frames.
+
+    >>> _distinct_positions(np.random.default_rng(0), 2, 15, 4).shape
+    (2, 4)"""
+    keys = rng.bit_generator.random_raw((count, n)) & ~np.uint64(0xFF) | np.arange(
+        n, dtype=np.uint64)
+    chosen = np.partition(keys, t - 1, axis=1)[:, :t] & np.uint64(0xFF)
+    return np.sort(chosen.astype(np.intp), axis=1)
 
 
 def random_messages(rng: np.random.Generator, count: int, k: int) -> np.ndarray:
@@ -208,7 +252,7 @@ def corrupt(
     if run.channel == "exact":
         t = int(value)
         if t:
-            where = np.argpartition(rng.random((count, n)), t - 1, axis=1)[:, :t]
+            where = _distinct_positions(rng, count, n, t)
             hits = rng.integers(1, 256, (count, t), dtype=np.uint8)
             words[np.arange(count)[:, None], where] ^= hits
         return None
@@ -219,7 +263,8 @@ def corrupt(
         return None
     # awgn: the symbols with some outcome other than "right and reliable", then which one.
     prob = _awgn_symbol(run, value)
-    pos = _bernoulli_positions(rng, 1 - float(prob[0]), flat.size)
+    # The sum, not 1 − P(clean), which rounds a tiny probability off to 0 or far from it.
+    pos = _bernoulli_positions(rng, math.fsum(prob[1:]), flat.size)
     if not pos.size:  # also where the channel is clean to the last bit: no CDF to draw from
         return np.zeros_like(words, dtype=bool) if run.erasure_threshold else None
     cdf = np.cumsum(prob[1:])

@@ -8,7 +8,9 @@ between or inside points: the finished points stay printed, in --out and in the 
 from __future__ import annotations
 
 import argparse
+import asyncio
 import contextlib
+import logging
 import signal
 import sys
 import threading
@@ -33,12 +35,52 @@ __all__ = ["run_command"]
 CLUSTER_MISSING = "--scheduler needs dask distributed: pip install 'rsl_engine[cluster]'"
 
 
+CONNECT_SECONDS = 20.0  # to reach the scheduler, and to get it back once lost mid-run
+
+
 def _cluster(stack: ExitStack, address: str) -> Any:
     try:
         from distributed import Client
     except ImportError:
         raise RuntimeError(CLUSTER_MISSING) from None
-    return stack.enter_context(Client(address, timeout="20s"))  # type: ignore[no-untyped-call]
+    # distributed logs each failed reconnection with its traceback; the command's own error
+    # line says what happened.
+    logging.disable(logging.CRITICAL)
+    stack.callback(logging.disable, logging.NOTSET)
+    try:
+        # Client's own timeout leaves its handshake unbounded: a port that accepts and stays
+        # silent would hold it for ever, so a scheduler has to answer within the time first.
+        asyncio.run(asyncio.wait_for(_identity(address), CONNECT_SECONDS))
+        client = Client(address, timeout=CONNECT_SECONDS)  # type: ignore[no-untyped-call]
+    except KeyboardInterrupt:
+        print(f"rsl simulate: interrupted while connecting to {address}", file=sys.stderr)
+        raise SystemExit(130) from None
+    except Exception as e:
+        if isinstance(e, TimeoutError):
+            reason = f"no answer within {CONNECT_SECONDS:g} s"
+        elif isinstance(e, MemoryError):  # a length read from bytes of another protocol
+            reason = "it answers in another protocol"
+        else:
+            reason = str(e) or type(e).__name__
+        raise RuntimeError(f"no Dask scheduler at {address}: {reason}") from None
+    return stack.enter_context(client)
+
+
+async def _identity(address: str) -> None:
+    """Ask the server at the address who it is; ValueError unless it is a Dask scheduler."""
+    from distributed.comm.core import connect
+
+    # Its retries (a scheduler still starting) end a little before the caller's limit, so a
+    # refused connection is said as such.
+    comm = await connect(address, timeout=0.9 * CONNECT_SECONDS)  # type: ignore[no-untyped-call]
+    try:
+        await comm.write({"op": "identity"})
+        who = await comm.read()
+    finally:
+        comm.abort()
+    kind = who.get("type") if isinstance(who, dict) else None
+    if kind != "Scheduler":
+        raise ValueError(f"it answered as {kind or 'something else'}, not a scheduler")
 
 
 def run_command(run: Run, values: list[float], args: argparse.Namespace, out: TextIO) -> int:

@@ -89,7 +89,7 @@ def run_point(
     source = source or local_chunks()
     start = time.perf_counter()
     total = Counts()
-    chunks = source(run, value, list(chunk_sizes(run)))
+    chunks = source(run, value, chunk_sizes(run))
     try:
         for part in chunks:
             total += part

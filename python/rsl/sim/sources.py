@@ -7,8 +7,10 @@ of its arguments, the same wherever it runs.
 from __future__ import annotations
 
 import functools
-from collections.abc import Callable, Iterator, Sequence
-from concurrent.futures import ThreadPoolExecutor
+import itertools
+from collections import deque
+from collections.abc import Callable, Iterable, Iterator
+from concurrent.futures import CancelledError, Future, ThreadPoolExecutor
 from typing import Any
 
 import numpy as np
@@ -74,8 +76,10 @@ list_bits=0, classical_errors=0, classical_symbols=0, classical_bits=0)"""
     return decode_and_count(run, chunk_frames(run, value, chunk, size), threads)
 
 
-# A source of chunk results in chunk order: (run, value, sizes) -> iterator of Counts.
-ChunkSource = Callable[[Run, float, Sequence[int]], Iterator[Counts]]
+# A source of chunk results in chunk order: (run, value, sizes) -> iterator of Counts. The
+# sizes come lazily, and a source takes only as many as it is about to run: a budget of 10^11
+# frames costs nothing until its frames run.
+ChunkSource = Callable[[Run, float, Iterable[int]], Iterator[Counts]]
 
 
 def local_chunks(threads: int | None = None) -> ChunkSource:
@@ -89,18 +93,22 @@ def local_chunks(threads: int | None = None) -> ChunkSource:
     >>> [c.frames for c in source(Run(15, 5, "exact"), 3, [4, 2])]
     [4, 2]"""
 
-    def source(run: Run, value: float, sizes: Sequence[int]) -> Iterator[Counts]:
+    def source(run: Run, value: float, sizes: Iterable[int]) -> Iterator[Counts]:
+        numbered = enumerate(sizes)
         if threads == 1:
-            for c, size in enumerate(sizes):
+            for c, size in numbered:
                 yield chunk_counts(run, value, c, size, threads)
             return
         with ThreadPoolExecutor(1, thread_name_prefix="rsl-frames") as helper:
-            ahead = helper.submit(chunk_frames, run, value, 0, sizes[0]) if sizes else None
-            for c in range(len(sizes)):
-                assert ahead is not None
+
+            def draw_next() -> Future[Frames] | None:
+                chunk = next(numbered, None)
+                return None if chunk is None else helper.submit(chunk_frames, run, value, *chunk)
+
+            ahead = draw_next()
+            while ahead is not None:
                 sent = ahead.result()
-                if c + 1 < len(sizes):
-                    ahead = helper.submit(chunk_frames, run, value, c + 1, sizes[c + 1])
+                ahead = draw_next()
                 yield decode_and_count(run, sent, threads)
 
     return source
@@ -110,24 +118,35 @@ def dask_chunks(client: Any, ahead: int | None = None) -> ChunkSource:
     """Chunks as tasks on a Dask cluster, `ahead` in flight (default: twice the workers'
     threads), results taken in chunk order; the ones still running when a point stops are
     cancelled. Each task decodes on one thread: the workers' threads are the parallelism.
+    A cluster lost on the way (its scheduler gone) ends the point in a RuntimeError.
 
     >>> from distributed import Client  # doctest: +SKIP
     >>> from rsl.sim import run_point
     >>> with Client("tcp://scheduler:8786") as client:  # doctest: +SKIP
     ...     point = run_point(Run(31, 11, "qsc"), 0.3, dask_chunks(client))"""
 
-    def source(run: Run, value: float, sizes: Sequence[int]) -> Iterator[Counts]:
+    def in_order(run: Run, value: float, sizes: Iterable[int]) -> Iterator[Counts]:
         depth = ahead or max(2, 2 * sum(client.nthreads().values()))
-        pending: dict[int, Any] = {}
+        numbered = enumerate(sizes)
+        pending: deque[Any] = deque()
         try:
-            for c in range(len(sizes)):
-                for d in range(c, min(c + depth, len(sizes))):
-                    if d not in pending:
-                        pending[d] = client.submit(
-                            chunk_counts, run, value, d, sizes[d], 1, pure=False
-                        )
-                yield Counts(*pending.pop(c).result())
+            while True:
+                for c, size in itertools.islice(numbered, depth - len(pending)):
+                    pending.append(client.submit(chunk_counts, run, value, c, size, 1,
+                                                 pure=False))
+                if not pending:
+                    return
+                yield Counts(*pending.popleft().result())
         finally:
-            client.cancel(list(pending.values()))
+            client.cancel(list(pending))
+
+    def source(run: Run, value: float, sizes: Iterable[int]) -> Iterator[Counts]:
+        try:
+            yield from in_order(run, value, sizes)
+        except (CancelledError, OSError) as e:
+            # A scheduler that goes away shows as a broken connection, or, once the client
+            # stops reconnecting, as every task cancelled: either way the cluster is gone.
+            why = getattr(e, "reason", None) or str(e).split("\n")[0] or type(e).__name__
+            raise RuntimeError(f"lost the Dask cluster: {why}") from e
 
     return source
