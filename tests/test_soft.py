@@ -255,3 +255,28 @@ def spoiled(base, where, value):
 def test_bad_input_is_refused_before_any_work(kwargs, error, match):
     with pytest.raises(error, match=match):
         ReedSolomon(15, 11).decode_soft(**kwargs)
+
+
+def ties_the_other_way(select):
+    """numpy's selection with equal keys resolved from the other end, as another instruction
+    set's kernel may resolve them."""
+    def reversed_select(a, *args, **kwargs):
+        return a.shape[1] - 1 - select(a[:, ::-1], *args, **kwargs)
+    return reversed_select
+
+
+@pytest.mark.parametrize("method, params", [("chase", {"eta": 3}), ("gmd", {})])
+def test_equally_reliable_symbols_are_taken_alike_whatever_order_numpy_gives_ties(
+        monkeypatch, method, params):
+    code = ReedSolomon(15, 11)
+    rng = np.random.default_rng(5)
+    sent = code.encode(rng.integers(0, 256, (200, 11), dtype=np.uint8))
+    llr = np.where(bits_of(sent) == 1, -1.0, 1.0)  # every symbol as reliable as the next
+    for row in llr:
+        row[rng.permutation(15)[:3], 0] *= -1  # three errors: one past the radius
+    want = code.decode_soft(llr, method=method, with_codewords=True, **params)
+    for name in ("argpartition", "argsort"):
+        monkeypatch.setattr(np, name, ties_the_other_way(getattr(np, name)))
+    got = code.decode_soft(llr, method=method, with_codewords=True, **params)
+    np.testing.assert_array_equal(got.codewords, want.codewords)
+    np.testing.assert_array_equal(got.decoded, want.decoded)

@@ -14,8 +14,8 @@ decode, with all their trial words decoded together by the native batch decoder:
   erasure spends a check symbol on a position whose second value is often right. A word is
   not decoded when no test word is.
 
-Symbols equally reliable are taken in no particular order (but the same on every run and any
-number of threads).
+Symbols equally reliable are taken in the order of their positions, the same on every machine,
+run and number of threads.
 
 The delivered codeword is the most likely candidate for the channel; a symbol's reliability is
 how much less likely its second most likely value is. Soft information comes as bit
@@ -183,8 +183,16 @@ def _parameters(n: int, method: str, parameters: dict[str, Any]) -> dict[str, in
 
 
 def _least_reliable(gap: Floats, count: int) -> NDArray[np.intp]:
-    """Each word's count least reliable positions (ties in no particular order), (F, count)."""
-    return np.argpartition(gap, count - 1, axis=1)[:, :count]
+    """Each word's count least reliable positions, least reliable first, (F, count).
+
+    numpy leaves the order of equal keys to its partition and sort kernels, which differ
+    between instruction sets: the keys are made distinct first, the gap's bits with the
+    position in the lowest byte (non-negative doubles order as their bit patterns do), so that
+    the choice and its order are the same on every machine."""
+    bits = (gap + 0.0).view(np.int64)  # + 0.0: no -0.0, whose sign bit would sort it last
+    keys = (bits & ~np.int64(0xFF)) | np.arange(gap.shape[1], dtype=np.int64)
+    chosen = np.argpartition(keys, count - 1, axis=1)[:, :count]
+    return np.take_along_axis(chosen, np.argsort(np.take_along_axis(keys, chosen, 1), axis=1), 1)
 
 
 def _gmd_trials(n: int, k: int, hard: Bytes, gap: Floats) -> tuple[Bytes, Bytes]:
@@ -192,7 +200,6 @@ def _gmd_trials(n: int, k: int, hard: Bytes, gap: Floats) -> tuple[Bytes, Bytes]
     … down to 1 or 2: the trial words and masks, (F, T, n) each."""
     counts = np.arange(n - k, 0, -2)[::-1]
     weak = _least_reliable(gap, n - k)
-    weak = np.take_along_axis(weak, np.argsort(np.take_along_axis(gap, weak, 1), axis=1), 1)
     words, trials = np.arange(len(hard))[:, None, None], np.arange(len(counts))[:, None]
     masks = np.zeros((len(hard), len(counts), n), np.uint8)
     masks[words, trials, weak[:, None, :]] = np.arange(n - k) < counts[:, None]
