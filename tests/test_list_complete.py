@@ -2,6 +2,7 @@
 left out, where wu_decode's list (decode without radius) can miss some."""
 
 import itertools
+import re
 import signal
 import subprocess
 import sys
@@ -236,6 +237,37 @@ def test_max_radius(n, k, max_radius):
     code = ReedSolomon(n, k)
     assert code.max_radius == max_radius
     assert code.max_radius >= code.classical_radius
+
+
+TYPED = """\
+import numpy as np
+from numpy.typing import NDArray
+from rsl import ReedSolomon
+
+code = ReedSolomon(31, 11)
+batch: NDArray[np.uint8] = np.zeros((4, 31), dtype=np.uint8)
+word = code.encode([0] * 11)
+reveal_type(code.decode(word, radius=12))
+reveal_type(code.decode(batch, radius=12))
+reveal_type(code.decode(word, radius=12, with_codewords=True))
+reveal_type(code.decode_flat(batch, radius=12))
+reveal_type(code.max_radius)
+code.decode(word, radius="12")
+"""
+
+
+def test_radius_keeps_the_result_types_of_one_word_and_a_batch(tmp_path):
+    (tmp_path / "use.py").write_text(TYPED)
+    res = subprocess.run([sys.executable, "-m", "mypy", "--strict", "--no-incremental", "use.py"],
+                         cwd=tmp_path, capture_output=True, text=True)
+    revealed = re.findall(r'note: Revealed type is "(.*)"$', res.stdout, re.M)
+    assert revealed[0].startswith("numpy.ndarray[tuple[int, int]")
+    assert revealed[1].startswith("list[numpy.ndarray[tuple[int, int]")
+    assert "Candidates" in revealed[2] and "list" not in revealed[2]
+    assert revealed[3].startswith("tuple[numpy.ndarray")
+    assert revealed[4] in ("int", "builtins.int")
+    errors = [line for line in res.stdout.splitlines() if ": error:" in line]
+    assert len(errors) == 1 and "use.py:13:" in errors[0] and '"str"' in errors[0], res.stdout
 
 
 def test_ctrl_c_stops_a_long_batch(tmp_path):
