@@ -19,22 +19,18 @@ int64_t weighted_degree_bound(int32_t m, int32_t Ly, int32_t d_Lam, int32_t e_mi
     return std::min(at(e_min), at(t));
 }
 
-// The y-degree with the fewest monomials beyond the equations, within the unknowns' limit.
-std::optional<int32_t> fewest_monomials(int32_t m, int64_t equations, int32_t d_Lam,
-                                        int32_t w, int32_t e_min, int32_t t) {
-    std::optional<int32_t> best;
-    int64_t best_nu = 0;
+// The smallest y-degree with more monomials than equations, within the unknowns' limit:
+// Kötter's iteration carries Ly + 1 polynomials, so fewer cost less at the same system size.
+std::optional<int32_t> smallest_y_degree(int32_t m, int64_t equations, int32_t d_Lam, int32_t w,
+                                         int32_t e_min, int32_t t) {
     for (int32_t Ly = 0; Ly <= complete_max_unknowns; ++Ly) {
         const int64_t LQ = weighted_degree_bound(m, Ly, d_Lam, e_min, t);
         // LQ never grows with Ly (e >= d_Lam), and for w > 0 the rows past LQ / w are empty.
         if (LQ < 0 || (w > 0 && int64_t{Ly} * w > LQ)) break;
         const int64_t nu = monomial_count(Ly, static_cast<int32_t>(LQ), w);
-        if (nu > equations && nu <= complete_max_unknowns && (!best || nu < best_nu)) {
-            best = Ly;
-            best_nu = nu;
-        }
+        if (nu > equations && nu <= complete_max_unknowns) return Ly;
     }
-    return best;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -49,7 +45,7 @@ std::optional<WuParams> complete_params(int32_t n, int32_t k, int32_t t, int32_t
     for (int32_t m = 1;; ++m) {
         const int64_t equations = int64_t{n} * m * (m + 1) / 2;
         if (equations > complete_max_equations) return std::nullopt;
-        const std::optional<int32_t> Ly = fewest_monomials(m, equations, d_Lam, w, e_min, t);
+        const std::optional<int32_t> Ly = smallest_y_degree(m, equations, d_Lam, w, e_min, t);
         if (!Ly) continue;
         const auto LQ = static_cast<int32_t>(weighted_degree_bound(m, *Ly, d_Lam, e_min, t));
         // K = (t − d_Lam) + (t − d_xB) + 1 coefficients fix β/λ: two fractions within those

@@ -39,7 +39,7 @@ BasisDegrees basis_degrees(const DecodeContext& ctx);
 // Parameters that make every Λ* of e_min … t errors (e_min = max(d_Lam, ⌊N/2⌋ + 1)) give a
 // series root of every non-zero Q of the system: m·e > LQ + Ly·(e − d_Lam) for those e, and
 // more monomials than the n·m(m + 1)/2 equations, within the limits above. The smallest m
-// wins, then the fewest monomials. t, t0, w = d_Lam − d_xB, L_xB = d_xB, Ls = K − 1 with
+// wins, then the smallest Ly. t, t0, w = d_Lam − d_xB, L_xB = d_xB, Ls = K − 1 with
 // K = 2t − N the series length that fixes β/λ; ok is true. Nothing when none exist.
 std::optional<WuParams> complete_params(int32_t n, int32_t k, int32_t t, int32_t d_Lam,
                                         int32_t d_xB);
