@@ -193,7 +193,8 @@ class ReedSolomon:
 
     @overload
     def decode(self, words: Many, t_target: int = -1, *, radius: int | None = None,
-               threads: int | None = None, with_codewords: Literal[False] = False) -> list[Rows]: ...
+               threads: int | None = None, with_codewords: Literal[False] = False
+               ) -> list[Rows]: ...
     @overload
     def decode(self, words: Many, t_target: int = -1, *, radius: int | None = None,
                threads: int | None = None, with_codewords: Literal[True]) -> list[Candidates]: ...
