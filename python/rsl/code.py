@@ -29,7 +29,8 @@ from numpy.typing import ArrayLike, NDArray
 
 from . import _native
 from ._input import erasure_mask, symbol_rows
-from .params import check_code, classical_radius, integer
+from ._within import lists_within, split_lists
+from .params import check_code, classical_radius
 from .params import check_t_target as _t_target
 from .params import check_threads as _threads
 from .soft import SoftDecoding, SoftDecodings, decode_soft
@@ -144,28 +145,11 @@ class ReedSolomon:
 
     @property
     def max_radius(self) -> int:
-        """The largest radius decode(words, radius=r) takes; for every r up to it the list holds
-        every codeword within r. At least classical_radius; list_radius for the codes list
-        decoding is made for, and more where the interpolation that guarantees it still fits
-        the list decoder's sizes (2000 equations and unknowns), which also stops a few long
-        codes short of list_radius.
-
-        >>> [(ReedSolomon(n, k).list_radius, ReedSolomon(n, k).max_radius)
-        ...  for n, k in [(15, 5), (71, 30), (255, 127)]]
-        [(6, 7), (25, 25), (75, 72)]
-        """
+        """The largest radius decode(words, radius=r) takes, each r listing every codeword
+        within it: at least classical_radius, list_radius or more where the interpolation that
+        guarantees it fits the list decoder's sizes (2000 equations and unknowns); a few long
+        codes stop short of list_radius (ReedSolomon(255, 127): 72, list radius 75)."""
         return self._max_radius
-
-    def _within(self, rows: Rows, t_target: int, radius: int, threads: int | None
-                ) -> tuple[NDArray[np.int64], Bytes]:
-        if t_target != -1:
-            raise ValueError("give t_target or radius, not both: t_target is wu_decode's, "
-                             "radius asks for every codeword within it")
-        r = integer(radius, "radius")
-        if not 0 <= r <= self._max_radius:
-            raise ValueError(f"radius must be in 0..{self._max_radius} (max_radius) for "
-                             f"n={self._n}, k={self._k}, got {r}")
-        return _native.decode_within(self._n, self._k, rows, r, _threads(threads))
 
     def __repr__(self) -> str:
         head = f"ReedSolomon(n={self._n}, k={self._k}): classical radius {self.classical_radius}"
@@ -240,12 +224,12 @@ class ReedSolomon:
             found = _native.decode(self._n, self._k, rows, _t_target(t_target),
                                    _threads(threads), with_codewords)
         else:
-            sizes, messages = self._within(rows, t_target, radius, threads)
-            ends = np.cumsum(sizes)[:-1]
-            found = np.split(messages, ends) if len(rows) else []
+            sizes, messages = lists_within(self._n, self._k, rows, t_target, radius,
+                                           self._max_radius, threads)
+            found = split_lists(sizes, messages)
             if with_codewords:
                 codewords = _native.encode(self._n, self._k, messages, _threads(threads))
-                found = list(zip(found, np.split(codewords, ends)))
+                found = list(zip(found, split_lists(sizes, codewords)))
         if not with_codewords:
             lists = cast(list[Rows], found)
             return lists[0] if single else lists
@@ -270,7 +254,8 @@ class ReedSolomon:
         """
         rows, _ = symbol_rows(words, self._n, "word")
         if radius is not None:
-            return self._within(rows, t_target, radius, threads)
+            return lists_within(self._n, self._k, rows, t_target, radius, self._max_radius,
+                                threads)
         return _native.decode_flat(self._n, self._k, rows, _t_target(t_target), _threads(threads))
 
     @overload
