@@ -88,8 +88,9 @@ def test_the_reported_words_list_every_codeword_they_are_near(n, k, r, word, exp
     assert not all(m in code.decode(word).tolist() for m in expected)  # the fault, still there
 
 
-# (71, 30): the two-codeword words are mostly 22–24 from both, inside radius 25.
-BETWEEN = [(15, 3, 40), (15, 5, 40), (31, 11, 40), (31, 15, 40), (63, 31, 30), (71, 30, 30)]
+# (71, 30): the two-codeword words are 21–25 from both codewords, mostly 23–25 (radius 25).
+BETWEEN = [(15, 3, 40), (15, 5, 40), (31, 11, 40), (31, 15, 40), (63, 31, 30), (71, 30, 30),
+           (199, 130, 12)]
 
 
 @pytest.mark.parametrize("n, k, count", BETWEEN)
