@@ -6,8 +6,10 @@
 // (x·B, x·B·S mod x^N) are a reduced basis of it (Fitzpatrick), so with the shifted degree
 // deg_s(a, b) = max(deg a, deg b + 1) their degrees d_Lam and d_xB add up to N + 1, and every
 // error locator Λ* of e errors is λ·Λ + β·x·B with deg λ <= e − d_Lam, deg β <= e − d_xB and
-// λ, β coprime. Wu's bounds use deg Λ and deg(x·B) instead; they fall short of d_Lam, d_xB
-// when the remainders are the longer ones, and the interpolation they size then misses roots.
+// λ, β coprime. Wu's parameters take deg Λ and deg(x·B), which fall short of d_Lam and d_xB
+// when a remainder is the longer one: λ and β then look less bounded than they are, and at
+// (71, 30)'s radius 25 no interpolation within the limits meets those bounds. The list path
+// also loses the roots Hensel lifting cannot lift (repeated ones) whenever it lifts others.
 //
 // Legend: N = n − k, t the radius, (d_Lam, d_xB) the basis degrees, e_min the fewest errors the
 // interpolation must serve (fewer are the classical candidate's), K the series length.
