@@ -29,6 +29,7 @@ from numpy.typing import ArrayLike, NDArray
 
 from . import _native
 from ._input import erasure_mask, symbol_rows
+from ._within import lists_within, split_lists
 from .params import check_code, classical_radius
 from .params import check_t_target as _t_target
 from .params import check_threads as _threads
@@ -52,8 +53,8 @@ ManySoft = Sequence[Sequence[Sequence[float]]] | np.ndarray[tuple[int, int, int]
 
 
 class Candidates(NamedTuple):
-    """One word's list decoding: the candidates in wu_decode's order, each with its codeword
-    and the sorted positions where that codeword differs from the received word."""
+    """One word's list decoding: the candidates in the order decode gives them, each with its
+    codeword and the sorted positions where that codeword differs from the received word."""
 
     messages: Rows
     codewords: Rows
@@ -107,13 +108,14 @@ class ReedSolomon:
     ValueError: n must be in 2..255, got 256
     """
 
-    __slots__ = ("_k", "_list_decodable", "_list_radius", "_n")
+    __slots__ = ("_k", "_list_decodable", "_list_radius", "_max_radius", "_n")
 
     def __init__(self, n: int, k: int) -> None:
         n, k = check_code(n, k)
         self._n, self._k = n, k
         self._list_radius: int = _native.list_radius(n, k)
         self._list_decodable: bool = _native.list_decodable(n, k)
+        self._max_radius: int = _native.max_radius(n, k)
 
     @property
     def n(self) -> int:
@@ -141,6 +143,14 @@ class ReedSolomon:
         classical candidate."""
         return self._list_decodable
 
+    @property
+    def max_radius(self) -> int:
+        """The largest radius decode(words, radius=r) takes, each r listing every codeword
+        within it: at least classical_radius, list_radius or more where the interpolation that
+        guarantees it fits the list decoder's sizes (2000 equations and unknowns); a few long
+        codes stop short of list_radius (ReedSolomon(255, 127): 72, list radius 75)."""
+        return self._max_radius
+
     def __repr__(self) -> str:
         head = f"ReedSolomon(n={self._n}, k={self._k}): classical radius {self.classical_radius}"
         if not self._list_decodable:
@@ -166,30 +176,36 @@ class ReedSolomon:
         return out[0] if single else out
 
     @overload
-    def decode(self, words: Many, t_target: int = -1, *, threads: int | None = None,
-               with_codewords: Literal[False] = False) -> list[Rows]: ...
+    def decode(self, words: Many, t_target: int = -1, *, radius: int | None = None,
+               threads: int | None = None, with_codewords: Literal[False] = False
+               ) -> list[Rows]: ...
     @overload
-    def decode(self, words: Many, t_target: int = -1, *, threads: int | None = None,
-               with_codewords: Literal[True]) -> list[Candidates]: ...
+    def decode(self, words: Many, t_target: int = -1, *, radius: int | None = None,
+               threads: int | None = None, with_codewords: Literal[True]) -> list[Candidates]: ...
     @overload
-    def decode(self, words: One, t_target: int = -1, *, threads: int | None = None,
-               with_codewords: Literal[False] = False) -> Rows: ...
+    def decode(self, words: One, t_target: int = -1, *, radius: int | None = None,
+               threads: int | None = None, with_codewords: Literal[False] = False) -> Rows: ...
     @overload
-    def decode(self, words: One, t_target: int = -1, *, threads: int | None = None,
-               with_codewords: Literal[True]) -> Candidates: ...
+    def decode(self, words: One, t_target: int = -1, *, radius: int | None = None,
+               threads: int | None = None, with_codewords: Literal[True]) -> Candidates: ...
     @overload
-    def decode(self, words: ArrayLike, t_target: int = -1, *, threads: int | None = None,
-               with_codewords: bool = False
+    def decode(self, words: ArrayLike, t_target: int = -1, *, radius: int | None = None,
+               threads: int | None = None, with_codewords: bool = False
                ) -> Rows | list[Rows] | Candidates | list[Candidates]: ...
 
     @_refuse_erasures
-    def decode(self, words: ArrayLike, t_target: int = -1, *, threads: int | None = None,
-               with_codewords: bool = False
+    def decode(self, words: ArrayLike, t_target: int = -1, *, radius: int | None = None,
+               threads: int | None = None, with_codewords: bool = False
                ) -> Rows | list[Rows] | Candidates | list[Candidates]:
         """Each word's candidate messages (L, k), exactly as rsl_engine.wu_decode(n, k, word,
         t_target) gives them and in its order, but without writing debug.txt. One word gives an
         array, a batch a list of them; with_codewords=True gives Candidates instead. Erasures
         are refused: only decode_classical has a use for them.
+
+        With radius=r instead of t_target (0 ≤ r ≤ max_radius), the list is every codeword at
+        distance ≤ r of the word, nearest first and equal distances by message bytes, each once:
+        wu_decode can miss some of those. Up to classical_radius this is classical decoding
+        (at most one candidate).
 
         >>> code = ReedSolomon(15, 5)
         >>> word = code.encode([9, 8, 7, 6, 5])
@@ -197,10 +213,23 @@ class ReedSolomon:
         >>> found = code.decode(word, with_codewords=True)
         >>> found.messages, found.error_positions
         (array([[9, 8, 7, 6, 5]], dtype=uint8), (array([0, 1, 2, 3, 4, 5]),))
+        >>> word = [70, 18, 212, 95, 91, 24, 101, 80, 157, 200, 55, 7, 151, 103, 22]
+        >>> code.decode(word), code.decode(word, radius=6)  # 6 from two codewords
+        (array([[ 55,   7, 151,  55,  95]], dtype=uint8), array([[ 55,   7, 151,  55,  95],
+               [149,   7, 197, 103, 106]], dtype=uint8))
         """
         rows, single = symbol_rows(words, self._n, "word")
-        found = _native.decode(self._n, self._k, rows, _t_target(t_target), _threads(threads),
-                               with_codewords)
+        found: Any
+        if radius is None:
+            found = _native.decode(self._n, self._k, rows, _t_target(t_target),
+                                   _threads(threads), with_codewords)
+        else:
+            sizes, messages = lists_within(self._n, self._k, rows, t_target, radius,
+                                           self._max_radius, threads)
+            found = split_lists(sizes, messages)
+            if with_codewords:
+                codewords = _native.encode(self._n, self._k, messages, _threads(threads))
+                found = list(zip(found, split_lists(sizes, codewords)))
         if not with_codewords:
             lists = cast(list[Rows], found)
             return lists[0] if single else lists
@@ -209,11 +238,12 @@ class ReedSolomon:
                  for (m, c), w in zip(pairs, rows, strict=True)]
         return cands[0] if single else cands
 
-    def decode_flat(self, words: ArrayLike, t_target: int = -1, *, threads: int | None = None
-                    ) -> tuple[NDArray[np.int64], Bytes]:
-        """The same lists as decode, for a batch, in one piece: each word's number of
-        candidates (N,) and all candidates one after the other (total, k). A tally over many
-        words needs no Python object per word this way (the error-rate simulator uses it).
+    def decode_flat(self, words: ArrayLike, t_target: int = -1, *, radius: int | None = None,
+                    threads: int | None = None) -> tuple[NDArray[np.int64], Bytes]:
+        """The same lists as decode (radius= included), for a batch, in one piece: each word's
+        number of candidates (N,) and all candidates one after the other (total, k). A tally
+        over many words needs no Python object per word this way (the error-rate simulator
+        uses it).
 
         >>> code = ReedSolomon(15, 5)
         >>> words = code.encode([[9, 8, 7, 6, 5], [1, 2, 3, 4, 5]])
@@ -223,6 +253,9 @@ class ReedSolomon:
                [1, 2, 3, 4, 5]], dtype=uint8))
         """
         rows, _ = symbol_rows(words, self._n, "word")
+        if radius is not None:
+            return lists_within(self._n, self._k, rows, t_target, radius, self._max_radius,
+                                threads)
         return _native.decode_flat(self._n, self._k, rows, _t_target(t_target), _threads(threads))
 
     @overload

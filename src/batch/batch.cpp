@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "decoder/decoder.hpp"
+#include "decoder/list_complete.hpp"
 #include "decoder/list_stages.hpp"
 #include "decoder/params.hpp"
 #include "poly/encode.hpp"
@@ -106,6 +107,17 @@ bool list_decode_batch(int32_t n, int32_t k, const uint8_t* words, std::size_t c
             const Poly received(words + i * un, words + (i + 1) * un);
             results[i] = wu_decode(n, k, received, t_target);
         }
+    });
+}
+
+bool list_complete_batch(int32_t n, int32_t k, const uint8_t* words, std::size_t count,
+                         int32_t radius, std::vector<std::vector<Poly>>& results,
+                         const BatchOptions& options) {
+    const CompleteListDecoder decoder(n, k, radius);
+    results.assign(count, {});
+    const auto un = static_cast<std::size_t>(n);
+    return run_batch(count, 1, options, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) results[i] = decoder.decode(words + i * un);
     });
 }
 

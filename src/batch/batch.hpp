@@ -43,6 +43,12 @@ bool list_decode_batch(int32_t n, int32_t k, const uint8_t* words, std::size_t c
                        int32_t t_target, std::vector<std::vector<Poly>>& results,
                        const BatchOptions& options);
 
+// CompleteListDecoder(n, k, radius).decode for each word: every message whose codeword lies
+// within radius of it, nearest first. std::invalid_argument for a radius past the decoder's.
+bool list_complete_batch(int32_t n, int32_t k, const uint8_t* words, std::size_t count,
+                         int32_t radius, std::vector<std::vector<Poly>>& results,
+                         const BatchOptions& options);
+
 // What a batch of frames adds up when each received word is decoded both ways and compared
 // with the message sent. A decoder's delivered message is what a receiver would act on: the
 // classical decoder's output (the received message part when it fails); for the list decoder

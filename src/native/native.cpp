@@ -12,6 +12,7 @@
 
 #include "batch/batch.hpp"
 #include "decoder/entry.hpp"
+#include "decoder/list_complete.hpp"
 #include "gf/gf.hpp"
 #include "interp/interp.hpp"
 #include "poly/encode.hpp"
@@ -141,9 +142,7 @@ py::list decode(int32_t n, int32_t k, const py::buffer& words, int32_t t_target,
 // Every word's candidates in one (total, k) array, beside each word's count: no Python object
 // per word, which callers that tally whole batches (the error-rate simulator) would otherwise
 // make one by one, under the interpreter lock, after the threads are done.
-py::tuple decode_flat(int32_t n, int32_t k, const py::buffer& words, int32_t t_target,
-                      unsigned threads) {
-    const auto results = list_decode_words(n, k, words, t_target, threads);
+py::tuple flat_lists(const std::vector<std::vector<rsl::Poly>>& results, int32_t k) {
     std::size_t total = 0;
     for (const auto& cands : results) total += cands.size();
     const auto uk = static_cast<std::size_t>(k);
@@ -159,6 +158,25 @@ py::tuple decode_flat(int32_t n, int32_t k, const py::buffer& words, int32_t t_t
         }
     }
     return py::make_tuple(sizes, messages);
+}
+
+py::tuple decode_flat(int32_t n, int32_t k, const py::buffer& words, int32_t t_target,
+                      unsigned threads) {
+    return flat_lists(list_decode_words(n, k, words, t_target, threads), k);
+}
+
+// Every codeword within the radius of each word, nearest first, laid out as decode_flat's.
+py::tuple decode_within(int32_t n, int32_t k, const py::buffer& words, int32_t radius,
+                        unsigned threads) {
+    rsl::entry::check_batch_code(n, k);
+    const py::buffer_info w = words.request();
+    const std::size_t count = rows_of(w, n, "words");
+    const auto* src = static_cast<const uint8_t*>(w.ptr);
+    std::vector<std::vector<rsl::Poly>> results;
+    run_released(threads, [&](const rsl::BatchOptions& o) {
+        rsl::list_complete_batch(n, k, src, count, radius, results, o);
+    });
+    return flat_lists(results, k);
 }
 
 // Both decoders on every frame, tallied here: the error-rate simulator's unit of work, with
@@ -199,6 +217,10 @@ PYBIND11_MODULE(_native, m) {
     m.def("decode_flat", &decode_flat,
           "wu_decode for each word, without the trace: (counts (count,), candidates (total, k))",
           py::arg("n"), py::arg("k"), py::arg("words"), py::arg("t_target"), py::arg("threads"));
+    m.def("decode_within", &decode_within,
+          "Every codeword within radius of each word, nearest first, without the trace: "
+          "(counts (count,), messages (total, k))",
+          py::arg("n"), py::arg("k"), py::arg("words"), py::arg("radius"), py::arg("threads"));
     m.def("tally", &tally,
           "Both decoders on each word, tallied against the messages sent: (list_errors, "
           "list_multi, list_candidates, list_symbols, list_bits, classical_errors, "
@@ -219,6 +241,14 @@ PYBIND11_MODULE(_native, m) {
             return rsl::list_decodable(n, k);
         },
         "Whether the list path can reach interpolation for this code", py::arg("n"),
+        py::arg("k"));
+    m.def(
+        "max_radius",
+        [](int32_t n, int32_t k) {
+            rsl::entry::check_batch_code(n, k);
+            return rsl::complete_radius(n, k);
+        },
+        "The largest radius within which decode_within finds every codeword", py::arg("n"),
         py::arg("k"));
     // Private: the benchmarks time the list path's structured interpolation against dense
     // elimination.
