@@ -16,7 +16,8 @@ import rsl_engine
 
 README = Path(__file__).resolve().parent.parent / "README.md"
 STUB = Path(rsl.__file__).parent.parent / "rsl_engine-stubs" / "__init__.pyi"
-MODULES = ["rsl", "rsl.params", "rsl.words", "rsl.code", "rsl.channels", "rsl.trace", "rsl.sim",
+MODULES = ["rsl", "rsl.params", "rsl.words", "rsl.code", "rsl.results", "rsl.channels",
+           "rsl.trace", "rsl.sim",
            "rsl.sim.run", "rsl.sim.sources", "rsl.sim.point", "rsl.sim.stats", "rsl.sim.held_file",
            "rsl.sim.points_file", "rsl.sim.table_text", "rsl.sim.plots", "rsl.sim.table", "rsl.cli",
            "rsl.cli.common",

@@ -21,8 +21,8 @@ array([[1, 2, 3, 4, 5]], dtype=uint8)
 from __future__ import annotations
 
 import functools
-from collections.abc import Callable, Sequence
-from typing import Any, Literal, NamedTuple, TypeVar, cast, overload
+from collections.abc import Callable
+from typing import Any, Literal, TypeVar, cast, overload
 
 import numpy as np
 from numpy.typing import ArrayLike, NDArray
@@ -31,55 +31,15 @@ from . import _native
 from ._input import erasure_mask, symbol_rows
 from ._within import lists_within, split_lists
 from .params import check_code, classical_radius
+from .results import (Bytes, Candidates, Correction, Corrections, Many, ManySoft, One,
+                      OneSoft, Rows, Word)
 from .params import check_t_target as _t_target
 from .params import check_threads as _threads
 from .soft import SoftDecoding, SoftDecodings, decode_soft
 
 __all__ = ["Candidates", "Correction", "Corrections", "ReedSolomon"]
 
-Bytes = NDArray[np.uint8]
 _F = TypeVar("_F", bound=Callable[..., Any])
-Word = np.ndarray[tuple[int], np.dtype[np.uint8]]
-Rows = np.ndarray[tuple[int, int], np.dtype[np.uint8]]
-# What the overloads tell apart statically: a sequence of ints (bytes too) or an array typed
-# 1-D is one word; a sequence of rows or any other array (numpy's NDArray, of unknown shape,
-# included) is a batch. An array whose type does not say 1-D gets the batch's types.
-One = Sequence[int] | np.ndarray[tuple[int], np.dtype[Any]]
-Many = Sequence[Sequence[int]] | np.ndarray[tuple[int, int], np.dtype[Any]]
-# Soft information: one word's (n, 8) LLRs or (n, 256) likelihoods, or a batch of them; as
-# above, an array whose type does not say 2-D (np.zeros's included) gets the batch's types.
-OneSoft = Sequence[Sequence[float]] | np.ndarray[tuple[int, int], np.dtype[Any]]
-ManySoft = Sequence[Sequence[Sequence[float]]] | np.ndarray[tuple[int, int, int], np.dtype[Any]]
-
-
-class Candidates(NamedTuple):
-    """One word's list decoding: the candidates in the order decode gives them, each with its
-    codeword and the sorted positions where that codeword differs from the received word."""
-
-    messages: Rows
-    codewords: Rows
-    error_positions: tuple[NDArray[np.intp], ...]
-
-
-class Correction(NamedTuple):
-    """decode_classical(word, with_errors=True): the message, whether the word was decoded, the
-    sorted positions where the corrected codeword differs from the received word (erased ones
-    included) and how many of them lie outside the erasures. A word that was not decoded has
-    no positions and an error count of -1, so that it is never taken for an error-free one."""
-
-    messages: Word
-    decoded: bool
-    errata_positions: NDArray[np.intp]
-    error_count: int
-
-
-class Corrections(NamedTuple):
-    """decode_classical(words, with_errors=True): the fields of Correction, one per word."""
-
-    messages: Rows
-    decoded: NDArray[np.bool_]
-    errata_positions: tuple[NDArray[np.intp], ...]
-    error_count: NDArray[np.intp]
 
 
 def _refuse_erasures(method: _F) -> _F:
