@@ -264,9 +264,8 @@ def _decode_failing(n: int, k: int, channel: Channel, rows: NDArray[np.intp], me
                                   return_index=True, return_inverse=True)
     unique = found[first]
     _, dist = _distances(n, k, channel, rows[unique // per], messages[unique], threads)
-    table = np.full(count * per, np.inf)
-    table[found] = dist[inverse]
-    table = table.reshape(count, per)
+    table = np.full((count, per), np.inf)
+    table.flat[found] = dist[inverse]
     ok = decoded.reshape(count, per)
     best = np.argmin(table, axis=1)
     # A word all of whose candidates are infinitely far still delivers its first candidate.
