@@ -6,29 +6,15 @@
 
 #include "gf/alpha_powers.hpp"
 #include "gf/gf.hpp"
-#include "poly/classical_stages.hpp"
+#include "poly/errata.hpp"
 
 namespace rsl {
 namespace {
 
-// decode_errata without erasures, from the word's syndromes S_0 … S_(n−k−1) already at hand.
 bool decode_with_syndromes(int32_t n, int32_t k, const uint8_t* word, const uint8_t* S,
                            uint8_t* msg) {
-    const int32_t nk = n - k;
-    std::memcpy(msg, word + nk, static_cast<std::size_t>(k));
-    if (std::all_of(S, S + nk, [](uint8_t s) { return s == 0; })) return true;
-    uint8_t Lam[256] = {1}, B[256], T[256];
-    const Register R = massey(S, static_cast<std::size_t>(nk), nullptr, 0, Lam, B, T);
-    // Only a locator of degree L ≤ (n − k)/2 with all L roots among the positions corrects.
-    const auto L = static_cast<int32_t>(R.L);
-    if (R.top != R.L || L <= 0 || 2 * L > nk) return false;
-    int32_t roots[256];
-    if (chien_roots(Lam, R.L, n, roots, L) != L) return false;
-    const int32_t first = static_cast<int32_t>(std::lower_bound(roots, roots + L, nk) - roots);
-    uint8_t Y[256];
-    errata_values(S, Lam, L, roots + first, static_cast<std::size_t>(L - first), Y);
-    for (int32_t i = first; i < L; ++i) msg[roots[i] - nk] ^= Y[i - first];
-    return true;
+    std::memcpy(msg, word + (n - k), static_cast<std::size_t>(k));
+    return decode_errors_from_syndromes(n, k, S, msg);
 }
 
 }  // namespace
