@@ -8,7 +8,9 @@ variance σ² = 1/(2·R·Eb/N0); LLR = 2y/σ²) for (255, 239) and (255, 223): t
 of decode_classical on the hard decisions beside decode_soft with gmd and chase (η = 2, 4) on
 the same frames. A frame is in error when the delivered message is not the one sent (not
 decoded included). Then the time decode_soft spends per word that the classical decoder
-cannot decode, on one thread, as a number of classical decodes of the same words.
+cannot decode, on one thread, as a number of classical decodes of the same words, the chase
+test words decoded natively (as decode_soft does) beside numpy-built test words decoded one by
+one (the plain path it is checked against), and their ratio.
 """
 
 import argparse
@@ -16,10 +18,12 @@ import time
 
 import numpy as np
 
+import rsl.soft
 from rsl import ReedSolomon
 
 DECODERS = {"gmd": {"method": "gmd"}, "chase η=2": {"method": "chase", "eta": 2},
             "chase η=4": {"method": "chase", "eta": 4}}
+CHASE_ETAS = (2, 4, 8)  # timed both ways, native test words and numpy-built ones
 
 
 def frames(code, count, ebn0_db, rng):
@@ -67,6 +71,11 @@ def cost_table(code, llr, repeats=5):
              "failing": (lambda: code.decode_classical(words_missed, threads=1), len(missed))}
     calls |= {name: (lambda kw=kw: code.decode_soft(missed, threads=1, **kw), len(missed))
               for name, kw in DECODERS.items()}
+    for eta in CHASE_ETAS:
+        for native in (True, False):
+            calls[("chase", eta, native)] = (
+                lambda eta=eta, native=native: numpy_or_native(code, missed, eta, native),
+                len(missed))
     best = dict.fromkeys(calls, float("inf"))
     for _ in range(repeats):
         for name, (call, count) in calls.items():
@@ -79,6 +88,19 @@ def cost_table(code, llr, repeats=5):
     for name in DECODERS:
         print(f"    {name:10} {best[name] * 1e6:7.1f} us = {best[name] / one:5.1f} classical "
               f"decodes ({best[name] / fail:5.1f} failing ones)")
+    print("  chase test words, native against numpy-built, per word missed")
+    for eta in CHASE_ETAS:
+        native, plain = best[("chase", eta, True)], best[("chase", eta, False)]
+        print(f"    η={eta}: native {native / one:6.1f}, numpy {plain / one:6.1f} classical "
+              f"decodes: {plain / native:4.2f}x")
+
+
+def numpy_or_native(code, llr, eta, native):
+    rsl.soft._NATIVE_CHASE = native
+    try:
+        code.decode_soft(llr, threads=1, method="chase", eta=eta)
+    finally:
+        rsl.soft._NATIVE_CHASE = True
 
 
 def main():

@@ -280,3 +280,147 @@ def test_equally_reliable_symbols_are_taken_alike_whatever_order_numpy_gives_tie
     got = code.decode_soft(llr, method=method, with_codewords=True, **params)
     np.testing.assert_array_equal(got.codewords, want.codewords)
     np.testing.assert_array_equal(got.decoded, want.decoded)
+
+
+def chase_words(code, rng, count, quantized):
+    """count noisy words, most past the classical radius: t to t + 3 wrong symbols of 1 to 3
+    wrong bits each, most of them unsure, and up to 7 right symbols unsure too. Quantized LLRs
+    are small integers, whose many equal distances put the choice among equals to the test."""
+    sent = code.encode(rng.integers(0, 256, (count, code.k), dtype=np.uint8))
+    sign = 1 - 2.0 * bits_of(sent)
+    size = rng.integers(1, 4, sign.shape) if quantized else rng.uniform(0.05, 1, sign.shape)
+    llr = 4 * sign * size
+    t = code.classical_radius
+    for row in llr:
+        places = rng.permutation(code.n)
+        wrong, unsure = places[:t + rng.integers(0, 4)], places[-rng.integers(0, 8):]
+        for p in wrong:
+            bits = rng.permutation(8)[:rng.integers(1, 4)]
+            row[p, bits] *= -0.25 if rng.random() < 0.8 else -1
+        row[unsure, rng.integers(0, 8)] /= 4
+    return llr
+
+
+def both_paths(monkeypatch, code, soft, eta):
+    got = []
+    for native in (True, False):
+        monkeypatch.setattr(rsl.soft, "_NATIVE_CHASE", native)
+        got.append(code.decode_soft(**soft, method="chase", eta=eta, with_codewords=True))
+    return got
+
+
+@pytest.mark.parametrize("nk, count", [((15, 11), 120), ((255, 239), 40), ((255, 223), 40)])
+@pytest.mark.parametrize("eta", range(1, 9))
+@pytest.mark.parametrize("kind", ["llr", "quantized llr", "probs"])
+def test_native_chase_trials_deliver_what_the_numpy_ones_do(monkeypatch, nk, count, eta, kind):
+    code = ReedSolomon(*nk)
+    rng = np.random.default_rng(nk[1] * 100 + eta)
+    llr = chase_words(code, rng, count, quantized=kind != "llr")
+    soft = {"probs": np.exp(-symbol_costs(llr))} if kind == "probs" else {"llr": llr}
+    native, numpy = both_paths(monkeypatch, code, soft, eta)
+    for a, b in zip(native, numpy, strict=True):
+        np.testing.assert_array_equal(a, b)
+    failing = ~code.decode_classical(hard_of(llr))[1]
+    assert failing.sum() >= count // 2 and (native.decoded & failing).any()
+
+
+def halfway_words(code, rng, count):
+    """Symbol likelihoods of count words halfway between two codewords c1 and c2 that differ
+    in d = n − k + 1 symbols: the hard decisions agree with c1 on two of those, with c2 on two
+    and with neither on the last, each of those runners-up half as likely as the hard decision,
+    every other value far less likely. c1 and c2 are then equally distant, and every other
+    codeword farther."""
+    probs = np.full((count, code.n, 256), 1e-6)
+    for w in range(count):
+        delta = np.zeros(code.k, np.uint8)
+        delta[rng.integers(code.k)] = rng.integers(1, 256)
+        c1 = code.encode(rng.integers(0, 256, code.k, dtype=np.uint8))
+        c2 = c1 ^ code.encode(delta)
+        hard = c1.copy()
+        differ = rng.permutation(np.flatnonzero(c1 != c2))
+        hard[differ[2:4]] = c2[differ[2:4]]
+        hard[differ[4]] = next(v for v in range(256) if v not in (c1[differ[4]], c2[differ[4]]))
+        probs[w, differ, c1[differ]] = probs[w, differ, c2[differ]] = 2
+        probs[w, np.arange(code.n), hard] = 4
+    return probs
+
+
+@pytest.mark.parametrize("eta", [5, 7])
+def test_among_equally_likely_candidates_the_first_test_word_wins(monkeypatch, eta):
+    # Pattern bit j on the j-th least reliable symbol, patterns 1, 2, … 2^η − 1 in turn: of the
+    # candidates at the least distance the one of the smallest pattern is delivered, whatever
+    # order the native decoder runs the test words in.
+    code = ReedSolomon(15, 11)
+    probs = halfway_words(code, np.random.default_rng(eta), 200)
+    channel = rsl.soft._Symbols(probs)
+    second, gap = channel.runner_up(np.arange(len(probs)))
+    trials = rsl.soft._chase_trials(channel.hard, second, gap, eta)
+    native, numpy = both_paths(monkeypatch, code, {"probs": probs}, eta)
+    ties = 0
+    for w in np.flatnonzero(~code.decode_classical(channel.hard)[1]):
+        messages, ok = code.decode_classical(trials[w])
+        found = [code.encode(m) for m in messages[ok]]
+        p, h = probs[w], channel.hard[w]
+        cost = [np.log(p[d, h[d]] / p[d, c[d]]).sum() for c in found for d in [c != h]]
+        best = [c for c, d in zip(found, cost, strict=True) if d == min(cost)]
+        ties += len({c.tobytes() for c in best}) > 1
+        np.testing.assert_array_equal(native.codewords[w], best[0])
+        np.testing.assert_array_equal(numpy.codewords[w], best[0])
+    assert ties >= 150
+
+
+def native_trials(code, rng, count, eta):
+    hard = rng.integers(0, 256, (count, code.n), dtype=np.uint8)
+    hard[: count // 2] = code.encode(hard[: count // 2, code.n - code.k:])  # near codewords too
+    weak = np.stack([rng.permutation(code.n)[:eta] for _ in range(count)]).astype(np.int64)
+    second = rng.integers(0, 256, (count, eta), dtype=np.uint8)
+    second[:, 0] = np.take_along_axis(hard, weak[:, :1], 1)[:, 0]  # a value that changes nothing
+    return hard, weak, second
+
+
+@pytest.mark.parametrize("nk, eta", [((15, 11), 1), ((15, 11), 10), ((255, 239), 6),
+                                     ((255, 223), 9), ((7, 1), 7)])
+def test_native_chase_trials_decode_as_their_test_words_do(nk, eta):
+    from rsl import _native
+    code = ReedSolomon(*nk)
+    rng = np.random.default_rng(eta)
+    hard, weak, second = native_trials(code, rng, 30, eta)
+    for w in range(len(hard)):  # a few wrong symbols: test words within the radius as well
+        hard[w, rng.permutation(code.n)[:code.classical_radius + 1]] ^= np.uint8(w % 3)
+    patterns = (np.arange(1, 1 << eta)[:, None] >> np.arange(eta)) & 1 == 1
+    trials = np.repeat(hard[:, None, :], len(patterns), axis=1)
+    for w in range(len(hard)):
+        trials[w][:, weak[w]] = np.where(patterns, second[w], hard[w, weak[w]])
+    want = _native.decode_classical(code.n, code.k, trials.reshape(-1, code.n), None, 1)
+    for threads in (1, 2):
+        got = _native.chase_trials(code.n, code.k, hard, weak, second, threads)
+        np.testing.assert_array_equal(got[1], want[1])
+        np.testing.assert_array_equal(got[0], want[0])
+    assert want[1].any() and not want[1].all()
+
+
+def shaped(array, **changes):
+    return {"hard": np.zeros((2, 15), np.uint8), "weak": np.array([[0, 1], [2, 3]]),
+            "second": np.ones((2, 2), np.uint8), **changes}
+
+
+@pytest.mark.parametrize("args, error, match", [
+    (shaped(None, weak=np.array([[0, 15], [2, 3]])), ValueError, r"weak positions .* 0\.\.14"),
+    (shaped(None, weak=np.array([[0, 1], [-1, 3]])), ValueError, r"weak positions .* 0\.\.14"),
+    (shaped(None, weak=np.array([[4, 4], [2, 3]])), ValueError, "must be distinct"),
+    (shaped(None, weak=np.array([[0, 1], [2, 3]], np.int32)), TypeError, "weak must be an int64"),
+    (shaped(None, weak=np.array([[0.0, 1], [2, 3]])), TypeError, "weak must be an int64"),
+    (shaped(None, weak=np.array([[0, 1]])), ValueError, "one row per word"),
+    (shaped(None, weak=np.zeros((2, 0), np.int64)), ValueError, "eta .* must be in 1"),
+    (shaped(None, weak=np.arange(34).reshape(2, 17)), ValueError, "eta .* must be in 1"),
+    (shaped(None, weak=np.array([[0, 1, 2, 3], [2, 3, 4, 5]])[:, ::2]), ValueError,
+     "weak must be C-contiguous"),
+    (shaped(None, second=np.ones((2, 3), np.uint8)), ValueError, r"second must have shape"),
+    (shaped(None, second=np.ones((1, 2), np.uint8)), ValueError, "second must have one row"),
+    (shaped(None, second=np.ones((2, 2), np.int16)), TypeError, "second must be a uint8"),
+    (shaped(None, hard=np.zeros((2, 14), np.uint8)), ValueError, r"hard must have shape"),
+])
+def test_native_chase_trials_refuse_what_would_read_out_of_bounds(args, error, match):
+    from rsl import _native
+    with pytest.raises(error, match=match):
+        _native.chase_trials(15, 11, args["hard"], args["weak"], args["second"], 1)

@@ -7,6 +7,14 @@ def encode(n: int, k: int, messages: NDArray[np.uint8], threads: int) -> NDArray
 def decode_classical(
     n: int, k: int, words: NDArray[np.uint8], erased: NDArray[np.uint8] | None, threads: int
 ) -> tuple[NDArray[np.uint8], NDArray[np.bool_]]: ...
+def chase_trials(
+    n: int,
+    k: int,
+    hard: NDArray[np.uint8],
+    weak: NDArray[np.int64],
+    second: NDArray[np.uint8],
+    threads: int,
+) -> tuple[NDArray[np.uint8], NDArray[np.bool_]]: ...
 def decode(
     n: int, k: int, words: NDArray[np.uint8], t_target: int, threads: int, with_codewords: bool
 ) -> list[NDArray[np.uint8]] | list[tuple[NDArray[np.uint8], NDArray[np.uint8]]]: ...

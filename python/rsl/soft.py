@@ -52,6 +52,11 @@ METHODS: dict[str, dict[str, tuple[int, int, int]]] = {"chase": {"eta": (1, 16, 
 _SYMBOLS_PER_BLOCK = 1 << 14
 _TRIALS_PER_CALL = 1 << 16
 
+# The chase test words are decoded natively from each word's syndromes, updated one changed
+# symbol at a time; False builds them with numpy and decodes them one by one, the plain path
+# the native one is checked against.
+_NATIVE_CHASE = True
+
 
 class SoftDecoding(NamedTuple):
     """decode_soft(one word, with_codewords=True): the message, whether it was decoded, the
@@ -236,14 +241,21 @@ def _decode_failing(n: int, k: int, channel: Channel, rows: NDArray[np.intp], me
     second, gap = channel.runner_up(rows)
     hard = channel.hard[rows]
     masks: Bytes | None = None
-    if method == "gmd":
-        trials, masks = _gmd_trials(n, k, hard, gap)
+    if method == "chase" and _NATIVE_CHASE:
+        weak = _least_reliable(gap, eta)
+        count, per = len(rows), (1 << eta) - 1
+        messages, decoded = _native.chase_trials(
+            n, k, np.ascontiguousarray(hard), np.ascontiguousarray(weak, dtype=np.int64),
+            np.ascontiguousarray(np.take_along_axis(second, weak, 1)), threads)
     else:
-        trials = _chase_trials(hard, second, gap, eta)
-    count, per = trials.shape[:2]
-    words = np.ascontiguousarray(trials.reshape(-1, n))
-    flat = None if masks is None else np.ascontiguousarray(masks.reshape(-1, n))
-    messages, decoded = _native.decode_classical(n, k, words, flat, threads)
+        if method == "gmd":
+            trials, masks = _gmd_trials(n, k, hard, gap)
+        else:
+            trials = _chase_trials(hard, second, gap, eta)
+        count, per = trials.shape[:2]
+        words = np.ascontiguousarray(trials.reshape(-1, n))
+        flat = None if masks is None else np.ascontiguousarray(masks.reshape(-1, n))
+        messages, decoded = _native.decode_classical(n, k, words, flat, threads)
     found = np.flatnonzero(decoded)
     # Trials of one word often decode to the same codeword: encode and weigh each one once.
     key = np.concatenate([(found // per).astype("<i8").view(np.uint8).reshape(-1, 8),
@@ -252,9 +264,8 @@ def _decode_failing(n: int, k: int, channel: Channel, rows: NDArray[np.intp], me
                                   return_index=True, return_inverse=True)
     unique = found[first]
     _, dist = _distances(n, k, channel, rows[unique // per], messages[unique], threads)
-    table = np.full(count * per, np.inf)
-    table[found] = dist[inverse]
-    table = table.reshape(count, per)
+    table = np.full((count, per), np.inf)
+    table.flat[found] = dist[inverse]
     ok = decoded.reshape(count, per)
     best = np.argmin(table, axis=1)
     # A word all of whose candidates are infinitely far still delivers its first candidate.

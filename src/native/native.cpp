@@ -11,6 +11,7 @@
 #include <string>
 
 #include "batch/batch.hpp"
+#include "batch/chase.hpp"
 #include "decoder/entry.hpp"
 #include "decoder/list_complete.hpp"
 #include "gf/gf.hpp"
@@ -95,6 +96,49 @@ py::tuple decode_classical(int32_t n, int32_t k, const py::buffer& words,
     const auto* src = static_cast<const uint8_t*>(w.ptr);
     run_released(threads, [&](const rsl::BatchOptions& o) {
         rsl::decode_classical_batch(n, k, src, flags, count, msg, ok, o);
+    });
+    return py::make_tuple(messages, decoded);
+}
+
+// The Chase decoder's test words of each word, decoded for errors only: (messages
+// (count · (2^η − 1), k), decoded (count · (2^η − 1),)), test word t of word w in row
+// w · (2^η − 1) + t − 1.
+py::tuple chase_trials(int32_t n, int32_t k, const py::buffer& hard, const py::buffer& weak,
+                       const py::buffer& second, unsigned threads) {
+    rsl::entry::check_batch_code(n, k);
+    const py::buffer_info h = hard.request(), w = weak.request(), s = second.request();
+    const std::size_t count = rows_of(h, n, "hard");
+    if (w.ndim != 2 || w.shape[0] != static_cast<py::ssize_t>(count))
+        throw py::value_error("weak must have shape (count, eta), one row per word");
+    if (w.shape[1] < 1 || w.shape[1] > 16 || w.shape[1] > n)
+        throw py::value_error("eta (the columns of weak) must be in 1..min(16, n)");
+    const auto eta = static_cast<int32_t>(w.shape[1]);
+    // numpy names int64 'l' or 'q' depending on the platform's long.
+    if ((w.format != "l" && w.format != "q") || w.itemsize != 8)
+        throw py::type_error("weak must be an int64 array");
+    if (count > 1 && w.strides[0] != 8 * eta) throw py::value_error("weak must be C-contiguous");
+    if (count > 0 && w.strides[1] != 8) throw py::value_error("weak must be C-contiguous");
+    if (rows_of(s, eta, "second") != count)
+        throw py::value_error("second must have one row per word");
+    const auto* pos = static_cast<const int64_t*>(w.ptr);
+    for (std::size_t i = 0; i < count; ++i) {
+        const int64_t* row = pos + i * static_cast<std::size_t>(eta);
+        for (int32_t j = 0; j < eta; ++j) {
+            if (row[j] < 0 || row[j] >= n)
+                throw py::value_error("weak positions must be in 0.." + std::to_string(n - 1));
+            if (std::find(row, row + j, row[j]) != row + j)
+                throw py::value_error("the weak positions of a word must be distinct");
+        }
+    }
+    const std::size_t per = (std::size_t{1} << eta) - 1;
+    Bytes messages({count * per, static_cast<std::size_t>(k)});
+    py::array_t<bool> decoded(static_cast<py::ssize_t>(count * per));
+    uint8_t* msg = messages.mutable_data();
+    auto* ok = reinterpret_cast<uint8_t*>(decoded.mutable_data());
+    const auto* src = static_cast<const uint8_t*>(h.ptr);
+    const auto* alt = static_cast<const uint8_t*>(s.ptr);
+    run_released(threads, [&](const rsl::BatchOptions& o) {
+        rsl::chase_trials_batch(n, k, src, pos, alt, count, eta, msg, ok, o);
     });
     return py::make_tuple(messages, decoded);
 }
@@ -211,6 +255,11 @@ PYBIND11_MODULE(_native, m) {
     m.def("decode_classical", &decode_classical,
           "Errors-and-erasures decoding: (messages (count, k), decoded (count,))", py::arg("n"),
           py::arg("k"), py::arg("words"), py::arg("erased"), py::arg("threads"));
+    m.def("chase_trials", &chase_trials,
+          "The Chase decoder's 2^eta - 1 test words of each word, decoded for errors only: "
+          "(messages (count * (2^eta - 1), k), decoded (count * (2^eta - 1),))",
+          py::arg("n"), py::arg("k"), py::arg("hard"), py::arg("weak"), py::arg("second"),
+          py::arg("threads"));
     m.def("decode", &decode, "wu_decode for each word, without the trace", py::arg("n"),
           py::arg("k"), py::arg("words"), py::arg("t_target"), py::arg("threads"),
           py::arg("with_codewords"));

@@ -28,18 +28,12 @@ int32_t erased_positions(int32_t n, int32_t nk, const uint8_t* erased, int32_t* 
     return f;
 }
 
+// From the syndromes on: msg holds the received message part and is corrected in place.
 template <bool Fast>
-bool decode(int32_t n, int32_t k, const uint8_t* word, const uint8_t* erased, uint8_t* msg) {
+bool correct(int32_t n, int32_t k, const uint8_t* S, const int32_t* positions, int32_t f,
+             uint8_t* msg) {
     const int32_t nk = n - k;
-    std::memcpy(msg, word + nk, static_cast<std::size_t>(k));
     const auto unk = static_cast<std::size_t>(nk);
-
-    uint8_t S[256];
-    (Fast ? eval_alpha_powers : eval_alpha_powers_reference)(word, static_cast<std::size_t>(n),
-                                                              0, static_cast<unsigned>(nk), S);
-    int32_t positions[256];
-    const int32_t f = erased_positions(n, nk, erased, positions);
-    if (f < 0) return false;
     if (std::all_of(S, S + nk, [](uint8_t s) { return s == 0; }))
         return true;  // a codeword within the erasures
 
@@ -62,6 +56,19 @@ bool decode(int32_t n, int32_t k, const uint8_t* word, const uint8_t* erased, ui
     return true;
 }
 
+template <bool Fast>
+bool decode(int32_t n, int32_t k, const uint8_t* word, const uint8_t* erased, uint8_t* msg) {
+    const int32_t nk = n - k;
+    std::memcpy(msg, word + nk, static_cast<std::size_t>(k));
+    uint8_t S[256];
+    (Fast ? eval_alpha_powers : eval_alpha_powers_reference)(word, static_cast<std::size_t>(n),
+                                                              0, static_cast<unsigned>(nk), S);
+    int32_t positions[256];
+    const int32_t f = erased_positions(n, nk, erased, positions);
+    if (f < 0) return false;
+    return correct<Fast>(n, k, S, positions, f, msg);
+}
+
 constinit const Variants<bool (*)(int32_t, int32_t, const uint8_t*, const uint8_t*, uint8_t*)>
     decode_errata_variants({.reference = decode<false>, .scalar = decode<true>});
 
@@ -75,6 +82,10 @@ bool decode_errata(int32_t n, int32_t k, const uint8_t* word, const uint8_t* era
 bool decode_errata_reference(int32_t n, int32_t k, const uint8_t* word, const uint8_t* erased,
                              uint8_t* msg) {
     return decode<false>(n, k, word, erased, msg);
+}
+
+bool decode_errors_from_syndromes(int32_t n, int32_t k, const uint8_t* S, uint8_t* msg) {
+    return correct<true>(n, k, S, nullptr, 0, msg);
 }
 
 }  // namespace rsl
