@@ -3,11 +3,8 @@ left out, where wu_decode's list (decode without radius) can miss some."""
 
 import itertools
 import re
-import signal
 import subprocess
 import sys
-import textwrap
-import threading
 
 import numpy as np
 import pytest
@@ -269,23 +266,3 @@ def test_radius_keeps_the_result_types_of_one_word_and_a_batch(tmp_path):
     assert revealed[4] in ("int", "builtins.int")
     errors = [line for line in res.stdout.splitlines() if ": error:" in line]
     assert len(errors) == 1 and "use.py:13:" in errors[0] and '"str"' in errors[0], res.stdout
-
-
-def test_ctrl_c_stops_a_long_batch(tmp_path):
-    script = textwrap.dedent("""
-        import sys, numpy as np, rsl
-        code = rsl.ReedSolomon(71, 30)
-        words = np.random.default_rng(0).integers(0, 256, (200000, 71), dtype=np.uint8)
-        print("started", flush=True)
-        try:
-            code.decode(words, radius=25, threads=int(sys.argv[1]))
-        except KeyboardInterrupt:
-            print("interrupted", flush=True)
-    """)
-    for threads in ("1", "2"):
-        proc = subprocess.Popen([sys.executable, "-c", script, threads], cwd=tmp_path,
-                                stdout=subprocess.PIPE, text=True)
-        assert proc.stdout.readline() == "started\n"
-        threading.Timer(0.5, proc.send_signal, (signal.SIGINT,)).start()
-        out, _ = proc.communicate(timeout=60)
-        assert out == "interrupted\n" and proc.returncode == 0

@@ -416,14 +416,16 @@ def test_the_native_module_checks_its_buffers(call, error, message):
         call(_native)
 
 
-def test_ctrl_c_stops_a_long_batch(tmp_path):
-    script = textwrap.dedent("""
+# wu_decode's list path and the complete one at the same radius.
+@pytest.mark.parametrize("keywords", ["", "radius=25, "])
+def test_ctrl_c_stops_a_long_batch(tmp_path, keywords):
+    script = textwrap.dedent(f"""
         import sys, numpy as np, rsl
         code = rsl.ReedSolomon(71, 30)
         words = np.random.default_rng(0).integers(0, 256, (200000, 71), dtype=np.uint8)
         print("started", flush=True)
         try:
-            code.decode(words, threads=int(sys.argv[1]))
+            code.decode(words, {keywords}threads=int(sys.argv[1]))
         except KeyboardInterrupt:
             print("interrupted", flush=True)
     """)
