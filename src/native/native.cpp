@@ -245,6 +245,13 @@ py::tuple tally(int32_t n, int32_t k, const py::buffer& messages, const py::buff
                           t.classical_bits);
 }
 
+// A fact about the code (n, k), asked of a code the batch functions accept.
+template <auto Fact>
+auto code_fact(int32_t n, int32_t k) {
+    rsl::entry::check_batch_code(n, k);
+    return Fact(n, k);
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_native, m) {
@@ -276,29 +283,14 @@ PYBIND11_MODULE(_native, m) {
           "classical_symbols, classical_bits)",
           py::arg("n"), py::arg("k"), py::arg("messages"), py::arg("words"), py::arg("erased"),
           py::arg("t_target"), py::arg("threads"));
-    m.def(
-        "list_radius",
-        [](int32_t n, int32_t k) {
-            rsl::entry::check_batch_code(n, k);
-            return rsl::list_radius(n, k);
-        },
-        "The list decoder's radius", py::arg("n"), py::arg("k"));
-    m.def(
-        "list_decodable",
-        [](int32_t n, int32_t k) {
-            rsl::entry::check_batch_code(n, k);
-            return rsl::list_decodable(n, k);
-        },
-        "Whether the list path can reach interpolation for this code", py::arg("n"),
-        py::arg("k"));
-    m.def(
-        "max_radius",
-        [](int32_t n, int32_t k) {
-            rsl::entry::check_batch_code(n, k);
-            return rsl::complete_radius(n, k);
-        },
-        "The largest radius within which decode_within finds every codeword", py::arg("n"),
-        py::arg("k"));
+    m.def("list_radius", &code_fact<rsl::list_radius>, "The list decoder's radius",
+          py::arg("n"), py::arg("k"));
+    m.def("list_decodable", &code_fact<rsl::list_decodable>,
+          "Whether the list path can reach interpolation for this code", py::arg("n"),
+          py::arg("k"));
+    m.def("max_radius", &code_fact<rsl::complete_radius>,
+          "The largest radius within which decode_within finds every codeword", py::arg("n"),
+          py::arg("k"));
     // Private: the benchmarks time the list path's structured interpolation against dense
     // elimination.
     m.def(
