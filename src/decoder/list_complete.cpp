@@ -10,6 +10,7 @@
 // parameters make every non-zero Q of the system have every root that a codeword within the
 // radius gives.
 #include <algorithm>
+#include <atomic>
 #include <iomanip>
 #include <iterator>
 #include <sstream>
@@ -76,6 +77,8 @@ BasisDegrees basis_degrees(const DecodeContext& ctx) {
 
 namespace {
 
+std::atomic<bool> use_zeros{true};
+
 std::string figure(double x, const char* unit) {
     std::ostringstream out;
     out << std::setprecision(3) << x << unit;
@@ -108,6 +111,8 @@ std::string refusal(int32_t n, int32_t k, int32_t r, int32_t d_Lam,
 }
 
 }  // namespace
+
+void complete_use_zeros(bool use) { use_zeros.store(use, std::memory_order_relaxed); }
 
 CompleteListDecoder::CompleteListDecoder(int32_t n, int32_t k, int32_t r, int32_t m,
                                          const Field& F)
@@ -143,7 +148,8 @@ CompleteListDecoder::CompleteListDecoder(int32_t n, int32_t k, int32_t r, int32_
         if (m == 0 && complete_cost(n, *P) > complete_max_seconds)
             throw std::length_error(refusal(n, k, r, d_Lam, P));
         // Parameters for more zeros never cost more, and exist whenever those for none do.
-        if (d_Lam < N + 1 - d_Lam) near_[static_cast<std::size_t>(d_Lam)] = choose(d_Lam, d_Lam);
+        if (d_Lam < N + 1 - d_Lam && use_zeros.load(std::memory_order_relaxed))
+            near_[static_cast<std::size_t>(d_Lam)] = choose(d_Lam, d_Lam);
     }
     g_.resize(static_cast<std::size_t>(N) + 1);
     rs_generator(n, k, g_.data(), F);

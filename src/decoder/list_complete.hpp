@@ -124,6 +124,11 @@ std::optional<FractionPair> rational_reconstruction(const Poly& s, int32_t a, in
 // most deg_y Q series.
 std::vector<Poly> all_series_roots(const BiPoly& Q, int32_t K, const Field& F = default_field());
 
+// Whether decoders made from now on give words near their classical candidate the parameters
+// of their zeros (the default) or those of every other word: benchmarks time one against the
+// other. Atomic; a decoder keeps what it was made with.
+void complete_use_zeros(bool use);
+
 // The complete decoder of one (n, k) code over F at radius r, 1 <= k < n <= 2^m − 1 and
 // 0 <= r <= complete_radius(n, k) (std::invalid_argument otherwise); the parameters of every
 // Berlekamp–Massey outcome are found once, here, by cost (complete_params_serving), or at

@@ -579,6 +579,12 @@ PYBIND11_MODULE(_native, m) {
           "(d_Lam for a word within d_Lam of a codeword); None when there are none",
           py::arg("n"), py::arg("k"), py::arg("t"), py::arg("d_Lam"), py::arg("m"),
           py::arg("zeros") = 0);
+    // Private: bench_list_complete.py times words near their classical candidate with and
+    // without the parameters of their zeros.
+    m.def("_complete_use_zeros", &rsl::complete_use_zeros,
+          "Benchmarks only: whether complete decoders made from now on give words near their "
+          "classical candidate the parameters of their zeros (the default)",
+          py::arg("use"));
     // Private: the benchmarks time the list path's structured interpolation against dense
     // elimination.
     m.def(
