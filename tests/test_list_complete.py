@@ -296,6 +296,7 @@ REFUSED = [
     (255, 64, 125, r"would cost about 0\.\d+ s a word"),
     (255, 64, 128, r"would cost about [\d.e+]+ s a word, .*\(m=1\d\d, "),
     (31, 1, 30, r"would cost about"),
+    (255, 2, 239, r"needs a multiplicity past 512, at least [\d.e+]+ s a word"),
 ]
 
 

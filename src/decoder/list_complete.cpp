@@ -97,7 +97,9 @@ std::string refusal(int32_t n, int32_t k, int32_t r, int32_t d_Lam,
         taken ? taken : complete_params_unbounded(n, k, r, d_Lam, d_xB);
     if (!P)
         return head + " needs a multiplicity past " + std::to_string(4 * complete_max_m) +
-               " (basis degrees " + std::to_string(d_Lam) + ", " + std::to_string(d_xB) + ")";
+               ", at least " + figure(complete_cost_floor(n, 4 * complete_max_m), " s") +
+               " a word (basis degrees " + std::to_string(d_Lam) + ", " + std::to_string(d_xB) +
+               "), past the decoder's limit of " + figure(complete_max_seconds, " s");
     const CompleteLoad load = complete_load(n, *P);
     return head + " would cost about " + figure(load.seconds, " s") + " a word, " +
            figure(load.bytes / double(1 << 20), " MiB") + " and " +
