@@ -5,11 +5,11 @@ the tests):
     .venv/bin/python bench/fit_complete_cost.py [--words 6] [--extra 3]
 
 To refit after the interpolation or the root search changes: build (scripts/dev.sh setup), run
-the line above on an otherwise idle machine (about DURATION with the defaults; --words 3
---extra 2 takes about half as long and fits nearly the same weights), paste the constexpr
-block it prints last over the one in src/decoder/complete_cost.cpp, rebuild, and check the
-C++ tests (CompleteParams.*) and bench/bench_list_complete.py: list_radius moves with the
-weights.
+the line above on an otherwise idle machine (under a minute with the defaults: 40 s on one
+core), paste the constexpr block it prints last over the one in src/decoder/complete_cost.cpp,
+rebuild, and check the C++ tests (CompleteParams.*) and bench/bench_list_complete.py:
+list_radius moves with the weights. On a busy machine the weights wander (a term can drop to
+0); run it twice and keep a fit whose predicted / measured spread is the narrower.
 
 For each code and radius t below, random words with exactly t errors are decoded on one thread
 by decode_within at the cheapest multiplicity with parameters and at the next --extra ones
