@@ -8,6 +8,11 @@ one run (not part of the tests):
   of three runs, so that a busy machine does not skew it), their ratio, and how many words each
   list holds the sent message for. Then each long code's default list_radius, what the model
   predicts a word costs there and what it costs.
+- Per number of errors: each long code at its list radius r on words with e errors, for every e
+  from n − k + 1 − r (the fewest that can leave a second codeword within r) to r, the time per
+  word with the parameters the decoder takes and with those it took before words near their
+  classical candidate (e <= (n − k)/2, Λ vanishing at e positions) got their own, the ratio, and
+  whether the word's time is within the budget list_radius promises. --step thins the e.
 - Short codes at their list radius: on words within r of two codewords (mostly half-way
   between them), how many words each list holds both codewords for.
 """
@@ -26,6 +31,7 @@ TIMED = [(255, 191, 33, 5.0), (255, 127, 65, 20.0), (255, 127, 68, 1.0), (255, 1
          (255, 127, 72, 1.8), (255, 64, 100, 3.0), (255, 64, 120, 1.2)]
 LONG = [(255, 191, 34), (255, 127, 73), (255, 64, 121)]  # code, list radius aimed at
 PAIRS = [(15, 5), (31, 11), (63, 31), (71, 30)]
+BY_ERRORS = [(255, 191), (255, 127), (255, 64)]
 
 
 def noisy(code, count, errors, rng):
@@ -78,11 +84,39 @@ def listed(lists, sent):
     return sum(m.tolist() in found.tolist() for found, m in zip(lists, sent, strict=True))
 
 
+def by_errors(n, k, count, step):
+    """The per-error table of one code at its list radius: (e, ms before, ms after) rows."""
+    code = ReedSolomon(n, k)
+    r = code.list_radius
+    rows = []
+    for e in range(n - k + 1 - r, r + 1, step):
+        sent, words = noisy(code, count, e, np.random.default_rng(n * 1000 + e))
+        took = []
+        for use in (False, True):  # before, then after: a decoder is made per call
+            _native._complete_use_zeros(use)
+            took.append(per_word(lambda: code.decode(words, threads=1), len(words)))
+            assert listed(code.decode(words, threads=1), sent) == len(words)
+        _native._complete_use_zeros(True)
+        rows.append((e, *took))
+    return r, rows
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--words", type=int, default=12, help="noisy words timed per radius")
     ap.add_argument("--pairs", type=int, default=200, help="two-codeword words per short code")
+    ap.add_argument("--step", type=int, default=1, help="errors between rows of the table")
     args = ap.parse_args()
+
+    for n, k in tqdm(BY_ERRORS, desc="by errors", leave=False):
+        r, rows = by_errors(n, k, args.words, args.step)
+        tqdm.write(f"({n}, {k}) at list_radius {r}, words with e errors, ms/word on one thread "
+                   f"(budget {LIST_BUDGET * 1e3:.0f}):")
+        tqdm.write("| e | before | after | before / after | within budget |")
+        tqdm.write("|---|---|---|---|---|")
+        for e, before, after in rows:
+            tqdm.write(f"| {e} | {before * 1e3:.2f} | {after * 1e3:.2f} | "
+                       f"{before / after:.1f}x | {'yes' if after <= LIST_BUDGET else 'NO'} |")
 
     for n, k, r, aim in tqdm(TIMED, desc="radii", leave=False):
         code = ReedSolomon(n, k)

@@ -2,7 +2,14 @@
 multiplicities, and the weights of src/decoder/complete_cost.cpp fitted to them (not part of
 the tests):
 
-    python bench/fit_complete_cost.py [--words 6] [--extra 3]
+    .venv/bin/python bench/fit_complete_cost.py [--words 6] [--extra 3]
+
+To refit after the interpolation or the root search changes: build (scripts/dev.sh setup), run
+the line above on an otherwise idle machine (under a minute with the defaults: 40 s on one
+core), paste the constexpr block it prints last over the one in src/decoder/complete_cost.cpp,
+rebuild, and check the C++ tests (CompleteParams.*) and bench/bench_list_complete.py:
+list_radius moves with the weights. On a busy machine the weights wander (a term can drop to
+0); run it twice and keep a fit whose predicted / measured spread is the narrower.
 
 For each code and radius t below, random words with exactly t errors are decoded on one thread
 by decode_within at the cheapest multiplicity with parameters and at the next --extra ones
@@ -30,6 +37,8 @@ CODES = [
     (255, 64, [100, 110, 115, 118, 120, 121]),
 ]
 FEATURES = ["C·L·nu", "n·m·L·nu", "C·L²", "n·m·L²", "dim²·nu", "K·L²·nu", "n·N"]
+# The weight each feature has in complete_cost.cpp; the others were tried and got none.
+CONSTANTS = {"C·L·nu": "a_K", "n·m·L·nu": "a_T", "n·m·L²": "a_L", "K·L²·nu": "a_R", "n·N": "a_0"}
 
 
 def features(n, k, P):
@@ -93,6 +102,14 @@ def main():
               f"{s * 1e3:.3f} ms measured, predicted / measured {q:.2f}")
     print(f"predicted / measured: median {np.median(ratio):.2f}, "
           f"from {ratio.min():.2f} to {ratio.max():.2f}")
+    unused = [name for name, a in zip(FEATURES, weights, strict=True)
+              if a > 0 and name not in CONSTANTS]
+    if unused:
+        print(f"note: {', '.join(unused)} got weight, which complete_cost.cpp has no term for")
+    print("// The fitted weights, in seconds per operation (bench/fit_complete_cost.py prints them).")
+    for name, a in zip(FEATURES, weights, strict=True):
+        if name in CONSTANTS:
+            print(f"constexpr double {CONSTANTS[name]} = {a:.2g};")
 
 
 if __name__ == "__main__":

@@ -101,6 +101,51 @@ def test_words_within_the_radius_of_two_codewords_list_both(n, k, count):
         assert a.tolist() in found.tolist() and b.tolist() in found.tolist()
 
 
+def words_near_one(code, r, e, count, rng):
+    """count words e <= (n − k)/2 from a codeword c_a (its classical candidate) and within r of
+    another, c_b, n − k + 1 from c_a: the word takes c_b's symbols on e of the positions where
+    they differ. Berlekamp–Massey's Λ is then c_a's error locator, vanishing at e positions."""
+    n, k = code.n, code.k
+    out = []
+    while len(out) < count:
+        a = rng.integers(0, 256, k, dtype=np.uint8)
+        ca = code.encode(a)
+        free = rng.permutation(n)[:n - k + 1]
+        w = ca.copy()
+        w[free[-1]] ^= rng.integers(1, 256, dtype=np.uint8)
+        b, ok = code.decode_classical(w, erasures=free[:-1].tolist())
+        cb = code.encode(b)
+        diff = np.flatnonzero(ca != cb)
+        assert ok and len(diff) == n - k + 1
+        word = ca.copy()
+        take = rng.permutation(diff)[:e]
+        word[take] = cb[take]
+        assert len(diff) - e <= r
+        out.append((word, a, b))
+    return out
+
+
+# A word within the classical radius of one codeword and within r of another: the interpolation
+# takes the parameters made for the points where Λ vanishes (y = 0), far fewer monomials than a
+# full-rank system needs. The nearest and the farthest such words of each code.
+NEAR_ONE = [(15, 5, 7, 4), (15, 5, 7, 5), (31, 11, 13, 8), (31, 11, 13, 10), (71, 30, 25, 17),
+            (71, 30, 25, 20), (255, 127, 74, 55), (255, 127, 74, 60), (255, 127, 74, 64),
+            (255, 64, 121, 71), (255, 64, 121, 95)]
+
+
+@pytest.mark.parametrize("n, k, r, e", NEAR_ONE)
+def test_a_word_near_its_classical_candidate_lists_the_codeword_at_the_radius(n, k, r, e):
+    code = ReedSolomon(n, k)
+    cases = words_near_one(code, r, e, 3, np.random.default_rng(n * 100 + e))
+    lists = code.decode(np.array([w for w, _, _ in cases]), radius=r, threads=2)
+    for (word, a, b), found in zip(cases, lists, strict=True):
+        check_listed(code, word, found, r)
+        assert found[0].tolist() == a.tolist() and b.tolist() in found.tolist()
+        if n <= 15:
+            assert [(int(d), *m.tolist()) for d, m in
+                    zip(distances(code, found, word), found)] == every_codeword_within(code, word, r)
+
+
 # --- against a search of the whole code ------------------------------------------------------
 
 def every_codeword_within(code, word, r):
@@ -242,16 +287,43 @@ def test_one_word_a_batch_codewords_and_the_flat_form_give_the_same_lists(in_tmp
     assert not (in_tmp_dir / "debug.txt").exists()
 
 
-def test_a_radius_past_what_the_decoder_takes_is_refused_with_its_cost():
+# Radii up to max_radius that the decoder refuses, each by what its parameters would ask: the
+# root search's steps (75, 125), or seconds a word past the limit at a multiplicity past the cap.
+REFUSED = [
+    (255, 127, 75, r"would cost about 0\.\d+ s a word, .* and [\d.e+]+ root search steps "
+                   r"\(m=\d+, Ly=\d+, LQ=\d+, basis degrees \d+, \d+\), past the decoder's "
+                   r"limits of 5 s"),
+    (255, 64, 125, r"would cost about 0\.\d+ s a word"),
+    (255, 64, 128, r"would cost about [\d.e+]+ s a word, .*\(m=1\d\d, "),
+    (31, 1, 30, r"would cost about"),
+    (255, 2, 239, r"needs a multiplicity past 512, at least [\d.e+]+ s a word"),
+]
+
+
+@pytest.mark.parametrize("n, k, r, message", REFUSED)
+def test_a_radius_past_what_the_decoder_takes_is_refused_with_its_cost(n, k, r, message):
     # rsl_engine loaded in the same process once turned every length error of rsl._native
     # into its own "vector too long".
     import rsl_engine  # noqa: F401
-    code = ReedSolomon(255, 127)
-    assert code.max_radius == 75
-    with pytest.raises(ValueError, match=r"radius 75 for n=255, k=127 needs a multiplicity past"):
-        code.decode(np.zeros((1, 255), np.uint8), radius=75)
-    with pytest.raises(ValueError, match=r"radius 30 for n=31, k=1 (needs|would cost)"):
-        ReedSolomon(31, 1).decode_flat(np.zeros((1, 31), np.uint8), radius=30)
+    code = ReedSolomon(n, k)
+    assert r <= code.max_radius
+    with pytest.raises(ValueError, match=rf"radius {r} for n={n}, k={k} {message}"):
+        code.decode_flat(np.zeros((1, n), np.uint8), radius=r)
+
+
+@pytest.mark.parametrize("n, k, r", [(255, 127, 74), (255, 64, 124)])
+def test_the_largest_radius_taken_lists_a_word_with_that_many_errors(n, k, r):
+    code = ReedSolomon(n, k)
+    rng = np.random.default_rng(r)
+    sent = rng.integers(0, 256, (2, k), dtype=np.uint8)
+    words = code.encode(sent)
+    for w in words:
+        w[rng.permutation(n)[:r]] ^= rng.integers(1, 256, r, dtype=np.uint8)
+    for word, m, found in zip(words, sent, code.decode(words, radius=r, threads=2), strict=True):
+        check_listed(code, word, found, r)
+        assert m.tolist() in found.tolist()
+    with pytest.raises(ValueError, match=rf"radius {r + 1} for n={n}, k={k} would cost"):
+        code.decode(words, radius=r + 1)
 
 
 @pytest.mark.parametrize("kwargs, error, message", [

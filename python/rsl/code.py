@@ -101,8 +101,8 @@ class ReedSolomon(ConventionProperties):
     @property
     def list_radius(self) -> int:
         """The radius decode(words) lists every codeword within: the largest whose predicted
-        cost per word on one core stays within rsl.params.LIST_BUDGET (30 ms), at least
-        classical_radius (ReedSolomon(255, 127): 74)."""
+        cost per word on one core stays within rsl.params.LIST_BUDGET (30 ms) whatever the
+        word's number of errors, at least classical_radius (ReedSolomon(255, 127): 74)."""
         return self._list_radius
 
     @property
@@ -115,8 +115,9 @@ class ReedSolomon(ConventionProperties):
     def max_radius(self) -> int:
         """The largest radius decode(words, radius=r) takes, each r listing every codeword
         within it: below n − √(n(k − 1)), at most n − k, at least classical_radius. Past
-        list_radius a word may cost more than the budget, and a radius whose parameters would
-        cost more than a few seconds a word is refused with a ValueError naming the cost."""
+        list_radius a word may cost more than the budget; a radius past a few seconds a word,
+        or the decoder's memory or root search bounds, is refused with a ValueError naming
+        the predicted seconds, memory and root search steps a word with the parameters."""
         return self._max_radius
 
     def __repr__(self) -> str:

@@ -90,6 +90,8 @@ LIST_BUDGET: float = _native.list_budget()
 def list_radius(n: int, k: int) -> int:
     """The radius decode lists every codeword within by default: the largest whose predicted
     cost per word on one core stays within LIST_BUDGET (30 ms), at least the classical radius.
+    The prediction is the dearest Berlekamp–Massey outcome a word can reach at that radius, so
+    the budget holds for words with any number of errors, not only for those at the radius.
 
     >>> list_radius(31, 11), list_radius(255, 223)
     (13, 16)
@@ -110,7 +112,8 @@ def list_decodable(n: int, k: int) -> bool:
 def max_radius(n: int, k: int) -> int:
     """The largest radius decode(words, radius=r) takes: below n − √(n(k − 1)) and at most
     n − k, at least the classical radius. Radii between list_radius and max_radius may cost
-    more than LIST_BUDGET a word, and are refused past a few seconds a word.
+    more than LIST_BUDGET a word, and are refused past a few seconds a word (or past the
+    decoder's memory or root search bounds) with a ValueError naming the cost.
 
     >>> max_radius(255, 127)
     75

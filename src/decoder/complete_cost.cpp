@@ -28,7 +28,6 @@
 
 #include "decoder/list_complete.hpp"
 #include "interp/interp.hpp"
-#include "roots/roots.hpp"
 
 namespace rsl {
 namespace {
@@ -59,38 +58,41 @@ double complete_cost(int32_t n, const WuParams& P) {
            a_R * c.K * c.L * c.L * c.nu + a_0 * n * N;
 }
 
-double complete_cost_floor(int32_t n, int32_t m) {
-    // L >= 1 and nu > C.
-    const double C = double(n) * m * (m + 1) / 2;
-    return a_K * C * C + a_T * n * m * C;
+double complete_cost_floor(int32_t n, int32_t m, int32_t zeros) {
+    // L >= 1 and nu > the independent equations, at least those of the points with y != 0.
+    const double C = double(n) * m * (m + 1) / 2, held = double(n - zeros) * m * (m + 1) / 2;
+    return a_K * C * held + a_T * n * m * held;
+}
+
+CompleteLoad complete_load(int32_t n, const WuParams& P) {
+    const Counts c = counts(n, P);
+    return {.seconds = complete_cost(n, P), .bytes = c.dim * c.nu,
+            .root_steps = 4 * c.K * c.L * c.nu};
 }
 
 bool complete_fits(int32_t n, const WuParams& P) {
-    const Counts c = counts(n, P);
     // The root search gives up past kMaxWork steps (L·nu for each branch at each of K levels,
     // a handful of branches on any word that has the radius's errors), the canonical basis
     // holds dim·nu bytes: parameters past either would fail on some words.
-    return P.m <= complete_max_m && 4 * c.K * c.L * c.nu <= kMaxWork / 2 &&
-           c.dim * c.nu <= double(complete_max_bytes);
+    const CompleteLoad load = complete_load(n, P);
+    return P.m <= complete_max_m && load.root_steps <= complete_max_root_steps &&
+           load.bytes <= double(complete_max_bytes);
 }
 
 std::vector<double> complete_word_costs(int32_t n, int32_t k, double limit) {
     const int32_t N = n - k, R = complete_radius(n, k);
     std::vector<double> cost(static_cast<std::size_t>(R) + 1, a_0 * n * N);
     // Each split takes the cheapest radius at or past r (complete_params_serving): the suffix
-    // minimum of its costs by radius.
+    // minimum of its costs by radius. A radius costs what its dearest split does.
     constexpr double none = std::numeric_limits<double>::infinity();
-    const auto serving = [&](int32_t d_Lam) {
-        std::vector<double> c(static_cast<std::size_t>(R) + 2, none);
-        for (int32_t t = R; t > N / 2; --t) {
+    for (int32_t d_Lam = N + 1 - R; d_Lam <= R; ++d_Lam) {
+        double serving = none;
+        for (int32_t t = R; t >= std::max({d_Lam, N + 1 - d_Lam, N / 2 + 1}); --t) {
             const auto P = complete_params(n, k, t, d_Lam, N + 1 - d_Lam, limit);
-            c[std::size_t(t)] = std::min(c[std::size_t(t) + 1], P ? complete_cost(n, *P) : none);
+            serving = std::min(serving, P ? complete_cost(n, *P) : none);
+            cost[std::size_t(t)] = std::max(cost[std::size_t(t)], serving);
         }
-        return c;
-    };
-    const std::vector<double> a = serving((N + 1) / 2), b = serving(N / 2 + 1);
-    for (int32_t r = N / 2 + 1; r <= R; ++r)
-        cost[std::size_t(r)] = std::max(a[std::size_t(r)], b[std::size_t(r)]);
+    }
     return cost;
 }
 

@@ -22,28 +22,43 @@ int64_t weighted_degree_bound(int32_t m, int32_t Ly, int32_t d_Lam, int32_t e_mi
     return std::min(at(e_min), at(t));
 }
 
-// The least LQ in lo … hi with more than C monomials (monomial_count grows with LQ).
-int32_t least_LQ(int32_t Ly, int32_t w, int64_t lo, int64_t hi, int64_t C) {
+// The system's unknowns less the equations it may hold at most, when `zeros` of the n points
+// have y = 0 (the positions where Λ vanishes): there D_{a,b}Q is the a-th derivative of the
+// row Q_b at x_i, so those points ask of each row b < m only that it vanish to order m − b at
+// each of them, at most the row's length in independent equations. The other points hold
+// m(m + 1)/2 each. A Q exists when this is positive; it never falls as LQ grows.
+int64_t slack(int32_t n, int32_t m, int32_t Ly, int64_t LQ, int32_t w, int32_t zeros) {
+    int64_t free = monomial_count(Ly, static_cast<int32_t>(LQ), w);
+    for (int32_t b = 0; zeros > 0 && b < m && b <= Ly; ++b) {
+        const int64_t len = std::max<int64_t>(0, LQ - int64_t{w} * b + 1);
+        free -= std::min(len, int64_t{zeros} * (m - b));
+    }
+    return free - int64_t{n - zeros} * m * (m + 1) / 2;
+}
+
+// The least LQ in lo … hi that leaves a solution (slack grows with LQ).
+int32_t least_LQ(int32_t n, int32_t m, int32_t Ly, int32_t w, int32_t zeros, int64_t lo,
+                 int64_t hi) {
     while (lo < hi) {
         const int64_t mid = lo + (hi - lo) / 2;
-        if (monomial_count(Ly, static_cast<int32_t>(mid), w) > C) hi = mid;
+        if (slack(n, m, Ly, mid, w, zeros) > 0) hi = mid;
         else lo = mid + 1;
     }
     return static_cast<int32_t>(lo);
 }
 
-}  // namespace
-
-std::optional<WuParams> complete_params_at(int32_t n, int32_t k, int32_t t, int32_t d_Lam,
-                                           int32_t d_xB, int32_t m) {
+// Parameters at multiplicity m whatever m is (complete_params_at's, without its cap).
+std::optional<WuParams> params_at(int32_t n, int32_t k, int32_t t, int32_t d_Lam, int32_t d_xB,
+                                  int32_t m, int32_t zeros) {
     const int32_t N = n - k;
     if (t <= N / 2 || t > N || d_Lam < 1 || d_xB < 1 || d_Lam > t || d_xB > t || m < 1 ||
-        m > complete_max_m)
+        zeros < 0 || zeros > std::min(d_Lam, n))
         return std::nullopt;
-    const int32_t e_min = std::max(d_Lam, N / 2 + 1);
+    // λ = 0 or β = 0 leaves Λ* = Λ, the classical candidate: every other codeword has both,
+    // deg λ = e − d_Lam >= 0 and deg β = e − d_xB >= 0 (and so e > N/2, as d_Lam + d_xB = N + 1).
+    const int32_t e_min = std::max(d_Lam, d_xB);
     const int32_t w = d_Lam - d_xB;
-    const int64_t C = int64_t{n} * m * (m + 1) / 2;
-    // The smallest y-degree whose largest support has more monomials than equations: Kötter's
+    // The smallest y-degree whose largest support leaves more unknowns than equations: Kötter's
     // iteration carries Ly + 1 polynomials, so fewer cost less at the same system size. Then
     // the least LQ that still leaves a solution: any smaller LQ keeps the guarantee, and every
     // monomial fewer is a column fewer to interpolate and a smaller Q to search.
@@ -51,25 +66,42 @@ std::optional<WuParams> complete_params_at(int32_t n, int32_t k, int32_t t, int3
         const int64_t LQ = weighted_degree_bound(m, Ly, d_Lam, e_min, t);
         // LQ never grows with Ly (e >= d_Lam), and for w > 0 the rows past LQ / w are empty.
         if (LQ < 0 || (w > 0 && int64_t{Ly} * w > LQ)) return std::nullopt;
-        if (monomial_count(Ly, static_cast<int32_t>(LQ), w) <= C) continue;
+        if (slack(n, m, Ly, LQ, w, zeros) <= 0) continue;
         const int64_t lo = w > 0 ? int64_t{Ly} * w : 0;  // the row y^Ly stays in the support
         const int32_t K = 2 * t - N;
         // K = (t − d_Lam) + (t − d_xB) + 1 coefficients fix β/λ: two fractions within those
         // bounds that agree to x^K are equal.
         return WuParams{.t = t, .t0 = (N + 1) / 2, .m = m, .Ly = Ly,
-                        .LQ = least_LQ(Ly, w, lo, LQ, C), .w = w, .Ls = K - 1, .L_xB = d_xB,
-                        .ok = true};
+                        .LQ = least_LQ(n, m, Ly, w, zeros, lo, LQ), .w = w, .Ls = K - 1,
+                        .L_xB = d_xB, .ok = true};
     }
 }
 
+}  // namespace
+
+std::optional<WuParams> complete_params_at(int32_t n, int32_t k, int32_t t, int32_t d_Lam,
+                                           int32_t d_xB, int32_t m, int32_t zeros) {
+    if (m > complete_max_m) return std::nullopt;
+    return params_at(n, k, t, d_Lam, d_xB, m, zeros);
+}
+
+std::optional<WuParams> complete_params_unbounded(int32_t n, int32_t k, int32_t t, int32_t d_Lam,
+                                                  int32_t d_xB) {
+    // The multiplicity a radius needs grows without bound towards complete_radius's limit;
+    // past a few hundred the figures mean nothing more than "out of reach".
+    for (int32_t m = 1; m <= 4 * complete_max_m; ++m)
+        if (auto P = params_at(n, k, t, d_Lam, d_xB, m, 0)) return P;
+    return std::nullopt;
+}
+
 std::optional<WuParams> complete_params(int32_t n, int32_t k, int32_t t, int32_t d_Lam,
-                                        int32_t d_xB, double limit) {
+                                        int32_t d_xB, double limit, int32_t zeros) {
     std::optional<WuParams> best;
     double best_cost = limit;
     for (int32_t m = 1; m <= complete_max_m; ++m) {
         // The floor grows with m: past the best so far nothing cheaper follows.
-        if (complete_cost_floor(n, m) >= best_cost) break;
-        const std::optional<WuParams> P = complete_params_at(n, k, t, d_Lam, d_xB, m);
+        if (complete_cost_floor(n, m, zeros) >= best_cost) break;
+        const std::optional<WuParams> P = complete_params_at(n, k, t, d_Lam, d_xB, m, zeros);
         if (!P || !complete_fits(n, *P)) continue;
         if (const double c = complete_cost(n, *P); c < best_cost) best = P, best_cost = c;
     }
@@ -77,11 +109,11 @@ std::optional<WuParams> complete_params(int32_t n, int32_t k, int32_t t, int32_t
 }
 
 std::optional<WuParams> complete_params_serving(int32_t n, int32_t k, int32_t r, int32_t d_Lam,
-                                                int32_t d_xB) {
+                                                int32_t d_xB, int32_t zeros) {
     std::optional<WuParams> best;
     double best_cost = std::numeric_limits<double>::infinity();
     for (int32_t t = r, R = complete_radius(n, k); t <= R; ++t) {
-        const std::optional<WuParams> P = complete_params(n, k, t, d_Lam, d_xB, best_cost);
+        const std::optional<WuParams> P = complete_params(n, k, t, d_Lam, d_xB, best_cost, zeros);
         if (!P) continue;
         if (const double c = complete_cost(n, *P); c < best_cost) best = P, best_cost = c;
     }

@@ -10,6 +10,7 @@
 // parameters make every non-zero Q of the system have every root that a codeword within the
 // radius gives.
 #include <algorithm>
+#include <atomic>
 #include <iomanip>
 #include <iterator>
 #include <sstream>
@@ -76,13 +77,44 @@ BasisDegrees basis_degrees(const DecodeContext& ctx) {
 
 namespace {
 
-std::string seconds(double s) {
+std::atomic<bool> use_zeros{true};
+
+std::string figure(double x, const char* unit) {
     std::ostringstream out;
-    out << std::setprecision(2) << s << " s";
+    out << std::setprecision(3) << x << unit;
     return out.str();
 }
 
+// Why radius r has no decoder, with what it would ask: the parameters the decoder would take
+// (or, when none fit its bounds, those of the least multiplicity that has any) and their
+// predicted seconds a word, memory and root search steps, beside the limits.
+std::string refusal(int32_t n, int32_t k, int32_t r, int32_t d_Lam,
+                    const std::optional<WuParams>& taken) {
+    const int32_t d_xB = n - k + 1 - d_Lam;
+    const std::string head = "radius " + std::to_string(r) + " for n=" + std::to_string(n) +
+                             ", k=" + std::to_string(k);
+    const std::optional<WuParams> P =
+        taken ? taken : complete_params_unbounded(n, k, r, d_Lam, d_xB);
+    if (!P)
+        return head + " needs a multiplicity past " + std::to_string(4 * complete_max_m) +
+               ", at least " + figure(complete_cost_floor(n, 4 * complete_max_m), " s") +
+               " a word (basis degrees " + std::to_string(d_Lam) + ", " + std::to_string(d_xB) +
+               "), past the decoder's limit of " + figure(complete_max_seconds, " s");
+    const CompleteLoad load = complete_load(n, *P);
+    return head + " would cost about " + figure(load.seconds, " s") + " a word, " +
+           figure(load.bytes / double(1 << 20), " MiB") + " and " +
+           figure(load.root_steps, " root search steps") + " (m=" + std::to_string(P->m) +
+           ", Ly=" + std::to_string(P->Ly) + ", LQ=" + std::to_string(P->LQ) +
+           ", basis degrees " + std::to_string(d_Lam) + ", " + std::to_string(d_xB) +
+           "), past the decoder's limits of " + figure(complete_max_seconds, " s") + ", " +
+           figure(double(complete_max_bytes) / double(1 << 20), " MiB") + ", " +
+           figure(complete_max_root_steps, " steps") + " and m <= " +
+           std::to_string(complete_max_m);
+}
+
 }  // namespace
+
+void complete_use_zeros(bool use) { use_zeros.store(use, std::memory_order_relaxed); }
 
 CompleteListDecoder::CompleteListDecoder(int32_t n, int32_t k, int32_t r, int32_t m,
                                          const Field& F)
@@ -95,49 +127,65 @@ CompleteListDecoder::CompleteListDecoder(int32_t n, int32_t k, int32_t r, int32_
         throw std::invalid_argument("radius must be in 0.." +
                                     std::to_string(complete_radius(n, k)) + ", got " +
                                     std::to_string(r));
-    const std::string code = " for n=" + std::to_string(n) + ", k=" + std::to_string(k);
+    const auto choose = [&](int32_t d_Lam, int32_t zeros) {
+        const int32_t d_xB = N + 1 - d_Lam;
+        return m > 0 ? complete_params_at(n, k, r, d_Lam, d_xB, m, zeros)
+                     : complete_params_serving(n, k, r, d_Lam, d_xB, zeros);
+    };
     // Outcomes with d_Lam or d_xB past r need no parameters: λ or β is then 0, and the
     // classical candidate is the only one.
     params_.resize(static_cast<std::size_t>(N) + 2);
+    near_.resize(static_cast<std::size_t>(N) + 2);
     for (int32_t d_Lam = N + 1 - r; r > N / 2 && d_Lam <= r; ++d_Lam) {
         auto& P = params_[static_cast<std::size_t>(d_Lam)];
-        P = m > 0 ? complete_params_at(n, k, r, d_Lam, N + 1 - d_Lam, m)
-                  : complete_params_serving(n, k, r, d_Lam, N + 1 - d_Lam);
-        if (!P)
-            throw std::length_error("radius " + std::to_string(r) + code +
-                                    " needs a multiplicity past " +
-                                    std::to_string(m > 0 ? m : complete_max_m) +
-                                    " or more memory than the decoder takes (basis degrees " +
-                                    std::to_string(d_Lam) + ", " + std::to_string(N + 1 - d_Lam) +
-                                    ")");
-        if (const double cost = complete_cost(n, *P); m == 0 && cost > complete_max_seconds)
-            throw std::length_error(
-                "radius " + std::to_string(r) + code + " would cost about " + seconds(cost) +
-                " a word (m=" + std::to_string(P->m) + ", Ly=" + std::to_string(P->Ly) +
-                ", LQ=" + std::to_string(P->LQ) + "), past the decoder's limit of " +
-                seconds(complete_max_seconds));
+        P = choose(d_Lam, 0);
+        if (!P) {
+            if (m > 0)
+                throw std::length_error("radius " + std::to_string(r) + " for n=" +
+                                        std::to_string(n) + ", k=" + std::to_string(k) +
+                                        " has no parameters at multiplicity " +
+                                        std::to_string(m));
+            throw std::length_error(refusal(n, k, r, d_Lam, std::nullopt));
+        }
+        if (m == 0 && complete_cost(n, *P) > complete_max_seconds)
+            throw std::length_error(refusal(n, k, r, d_Lam, P));
+        // Parameters for more zeros never cost more, and exist whenever those for none do.
+        if (d_Lam < N + 1 - d_Lam && use_zeros.load(std::memory_order_relaxed))
+            near_[static_cast<std::size_t>(d_Lam)] = choose(d_Lam, d_Lam);
     }
     g_.resize(static_cast<std::size_t>(N) + 1);
     rs_generator(n, k, g_.data(), F);
 }
 
-const std::optional<WuParams>& CompleteListDecoder::params(int32_t d_Lam) const {
+const std::optional<WuParams>& CompleteListDecoder::params(int32_t d_Lam, int32_t zeros) const {
     static const std::optional<WuParams> none;
     if (d_Lam < 0 || d_Lam >= std::ssize(params_)) return none;
-    return params_[static_cast<std::size_t>(d_Lam)];
+    const auto at = static_cast<std::size_t>(d_Lam);
+    return zeros == d_Lam && near_[at] ? near_[at] : params_[at];
 }
 
 void CompleteListDecoder::list_candidates(const DecodeContext& ctx,
                                           std::vector<Poly>& out) const {
     const BasisDegrees d = basis_degrees(ctx);
     if (d.d_Lam > r_ || d.d_xB > r_) return;
-    const WuParams& P = *params_[static_cast<std::size_t>(d.d_Lam)];
+    Points points = all_points(ctx, *F_);
+    int32_t zeros = 0;
+    for (std::size_t i = 0; i < points.ys.size(); ++i)
+        zeros += points.ys[i] == 0 && !points.at_infinity[i];
+    const WuParams& P = *params(d.d_Lam, zeros);
     ListProblem problem{.P = P, .L_xB = d.d_xB, .max_c = n_ * P.m * (P.m + 1) / 2,
                         .monomials = monomial_list(P.Ly, P.LQ, P.w),
-                        .points = all_points(ctx, *F_)};
+                        .points = std::move(points)};
     const Matrix Ns = std::move(interpolate(problem, *F_).basis.Ns);
     if (Ns.empty()) throw std::logic_error("the interpolation system has no solution");
-    const BiPoly Q = vec_to_Q(Ns[0], problem.monomials, P.Ly);
+    BiPoly Q = vec_to_Q(Ns[0], problem.monomials, P.Ly);
+    // y = 0 is β = 0, the classical candidate, already listed; with the zeros' parameters Q
+    // has a high power of y, which the root search would follow as a repeated root at every
+    // level.
+    const auto y_power = std::find_if(Q.begin(), Q.end(), [](const Poly& row) {
+        return !poly_all_zero(row);
+    });
+    Q.erase(Q.begin(), y_power);
 
     const Poly xB = times_x(ctx.B);
     for (const Poly& s : all_series_roots(Q, P.Ls + 1, *F_)) {

@@ -24,6 +24,7 @@
 #include "decoder/params.hpp"
 #include "decoder/recover.hpp"
 #include "poly/poly.hpp"
+#include "roots/roots.hpp"
 
 namespace rsl {
 
@@ -35,6 +36,9 @@ inline constexpr int64_t complete_max_bytes = int64_t{1} << 28;
 inline constexpr double complete_budget_seconds = 0.03;
 // The predicted seconds per word past which a decoder for a radius is refused.
 inline constexpr double complete_max_seconds = 5.0;
+// The root search's steps the parameters may ask for: the search gives up past kMaxWork, and
+// a word with more branches than the handful counted must still fit.
+inline constexpr double complete_max_root_steps = kMaxWork / 2;
 
 struct BasisDegrees {
     int32_t d_Lam = 0, d_xB = 0;
@@ -46,24 +50,33 @@ struct BasisDegrees {
 BasisDegrees basis_degrees(const DecodeContext& ctx);
 
 // Parameters at multiplicity m that make every Λ* of e_min … t errors
-// (e_min = max(d_Lam, ⌊N/2⌋ + 1)) give a series root of every non-zero Q of the system:
-// m·e > LQ + Ly·(e − d_Lam) for those e, and more monomials than the n·m(m + 1)/2 equations.
-// The smallest Ly that allows it, then the least LQ. t, t0, w = d_Lam − d_xB, L_xB = d_xB,
-// Ls = K − 1 with K = 2t − N the series length that fixes β/λ; ok is true. Nothing when none
-// exist at this m, or m is past complete_max_m.
+// (e_min = max(d_Lam, d_xB): fewer leave λ or β zero, the classical candidate) give a series
+// root of every non-zero Q of the system: m·e > LQ + Ly·(e − d_Lam) for those e, and more
+// monomials than the system has independent equations: n·m(m + 1)/2 at most, fewer when
+// `zeros` points have y = 0 (Λ vanishes at that many positions: a word within d_Lam of the
+// classical candidate has zeros = d_Lam, and its system is far from full rank). The smallest Ly
+// that allows it, then the least LQ. t, t0, w = d_Lam − d_xB, L_xB = d_xB, Ls = K − 1 with
+// K = 2t − N the series length that fixes β/λ; ok is true. Nothing when none exist at this m,
+// m is past complete_max_m, or zeros is past d_Lam. Parameters for z zeros serve every word
+// with at least z.
 std::optional<WuParams> complete_params_at(int32_t n, int32_t k, int32_t t, int32_t d_Lam,
-                                           int32_t d_xB, int32_t m);
+                                           int32_t d_xB, int32_t m, int32_t zeros = 0);
+
+// The parameters at the least multiplicity that has any, past complete_max_m and the bounds of
+// complete_fits too (up to 4·complete_max_m): what a refusal names.
+std::optional<WuParams> complete_params_unbounded(int32_t n, int32_t k, int32_t t, int32_t d_Lam,
+                                                  int32_t d_xB);
 
 // Of those, over every m, the cheapest by complete_cost among the ones complete_fits, when
 // it costs less than limit.
 std::optional<WuParams> complete_params(
     int32_t n, int32_t k, int32_t t, int32_t d_Lam, int32_t d_xB,
-    double limit = std::numeric_limits<double>::infinity());
+    double limit = std::numeric_limits<double>::infinity(), int32_t zeros = 0);
 
 // The cheapest parameters that find every codeword within r: those of r, or of a larger radius
 // up to complete_radius when they cost less (the list is then cut to r). P.t is their radius.
 std::optional<WuParams> complete_params_serving(int32_t n, int32_t k, int32_t r, int32_t d_Lam,
-                                                int32_t d_xB);
+                                                int32_t d_xB, int32_t zeros = 0);
 
 // The largest radius at which parameters exist for every outcome of Berlekamp–Massey at some
 // multiplicity, whatever it costs: below the Guruswami–Sudan radius n − √(n(k − 1)), at most
@@ -74,15 +87,24 @@ int32_t complete_radius(int32_t n, int32_t k);
 // (complete_cost.cpp has the model and its fit), and a floor under it for every parameter set
 // of multiplicity m.
 double complete_cost(int32_t n, const WuParams& P);
-double complete_cost_floor(int32_t n, int32_t m);
+double complete_cost_floor(int32_t n, int32_t m, int32_t zeros = 0);
+
+// What one word asks with these parameters: the predicted seconds, the bytes of the canonical
+// basis (dim·nu) and the root search's steps (L·nu at each of K levels for a handful of
+// branches), the last two against complete_max_bytes and complete_max_root_steps.
+struct CompleteLoad {
+    double seconds, bytes, root_steps;
+};
+CompleteLoad complete_load(int32_t n, const WuParams& P);
 
 // Whether the parameters stay within the root search's work bound and the memory bound.
 bool complete_fits(int32_t n, const WuParams& P);
 
-// The predicted seconds per word at each radius 0 … complete_radius on the balanced splits
-// of Berlekamp–Massey (d_Lam = ⌈N/2⌉ or ⌊N/2⌋ + 1, what almost every word with more than ⌊N/2⌋
-// errors gives); never falling as the radius grows; infinite where no parameters fit or they
-// cost limit or more.
+// The predicted seconds per word at each radius 0 … complete_radius: the most any outcome of
+// Berlekamp–Massey within reach costs, every d_Lam from N + 1 − r to r with the parameters of
+// a word whose Λ vanishes at no position (words within d_Lam of a codeword take the cheaper
+// ones of their zeros); never falling as the radius grows; infinite where no parameters fit
+// or they cost limit or more.
 std::vector<double> complete_word_costs(
     int32_t n, int32_t k, double limit = std::numeric_limits<double>::infinity());
 
@@ -102,12 +124,18 @@ std::optional<FractionPair> rational_reconstruction(const Poly& s, int32_t a, in
 // most deg_y Q series.
 std::vector<Poly> all_series_roots(const BiPoly& Q, int32_t K, const Field& F = default_field());
 
+// Whether decoders made from now on give words near their classical candidate the parameters
+// of their zeros (the default) or those of every other word: benchmarks time one against the
+// other. Atomic; a decoder keeps what it was made with.
+void complete_use_zeros(bool use);
+
 // The complete decoder of one (n, k) code over F at radius r, 1 <= k < n <= 2^m − 1 and
 // 0 <= r <= complete_radius(n, k) (std::invalid_argument otherwise); the parameters of every
 // Berlekamp–Massey outcome are found once, here, by cost (complete_params_serving), or at
 // multiplicity m when m > 0 (the cost model's measurements force it). std::length_error, naming
-// the cost, when some outcome has no parameters within the bounds of complete_fits or would
-// cost more than complete_max_seconds a word. Words hold elements of F.
+// the predicted seconds a word, the memory and root search steps with the parameters, when some
+// outcome has no parameters within the bounds of complete_fits or would cost more than
+// complete_max_seconds a word. Words hold elements of F.
 class CompleteListDecoder {
 public:
     CompleteListDecoder(int32_t n, int32_t k, int32_t r, int32_t m = 0,
@@ -117,8 +145,9 @@ public:
     // equal distances by message bytes; no trace is written.
     std::vector<Poly> decode(const uint8_t* word) const;
 
-    // The parameters of the outcome with basis degrees (d_Lam, N + 1 − d_Lam), if it needs any.
-    const std::optional<WuParams>& params(int32_t d_Lam) const;
+    // The parameters of the outcome with basis degrees (d_Lam, N + 1 − d_Lam), if it needs any,
+    // for a word whose Λ vanishes at `zeros` positions.
+    const std::optional<WuParams>& params(int32_t d_Lam, int32_t zeros = 0) const;
 
 private:
     // The candidates of the interpolation, each a codeword within r of the word or not.
@@ -128,6 +157,9 @@ private:
 
     int32_t n_, k_, r_;
     std::vector<std::optional<WuParams>> params_;  // by d_Lam
+    // By d_Lam < d_xB: for a word whose Λ vanishes at d_Lam positions, as every word within d_Lam
+    // of a codeword (its classical candidate) has it; its system is far from full rank.
+    std::vector<std::optional<WuParams>> near_;
     std::vector<uint8_t> g_;                      // the generator, for the distances
     const Field* F_;
 };

@@ -445,11 +445,11 @@ py::tuple tally(int32_t n, int32_t k, const py::buffer& messages, const py::buff
 }
 
 std::optional<py::dict> complete_params_of(int32_t n, int32_t k, int32_t t, int32_t d_Lam,
-                                           int32_t m) {
+                                           int32_t m, int32_t zeros) {
     rsl::entry::check_batch_code(n, k);
     const int32_t d_xB = n - k + 1 - d_Lam;
-    const auto P = m > 0 ? rsl::complete_params_at(n, k, t, d_Lam, d_xB, m)
-                         : rsl::complete_params_serving(n, k, t, d_Lam, d_xB);
+    const auto P = m > 0 ? rsl::complete_params_at(n, k, t, d_Lam, d_xB, m, zeros)
+                         : rsl::complete_params_serving(n, k, t, d_Lam, d_xB, zeros);
     if (!P) return std::nullopt;
     py::dict d;
     d["t"] = P->t, d["m"] = P->m, d["Ly"] = P->Ly, d["LQ"] = P->LQ, d["w"] = P->w;
@@ -575,8 +575,16 @@ PYBIND11_MODULE(_native, m) {
     m.def("_complete_params", &complete_params_of,
           "Benchmarks only: the complete path's parameters at radius t for basis degrees "
           "(d_Lam, n - k + 1 - d_Lam), at multiplicity m or by cost (m = 0), with their "
-          "predicted seconds per word; None when there are none",
-          py::arg("n"), py::arg("k"), py::arg("t"), py::arg("d_Lam"), py::arg("m"));
+          "predicted seconds per word; zeros: the positions where the word's locator vanishes "
+          "(d_Lam for a word within d_Lam of a codeword); None when there are none",
+          py::arg("n"), py::arg("k"), py::arg("t"), py::arg("d_Lam"), py::arg("m"),
+          py::arg("zeros") = 0);
+    // Private: bench_list_complete.py times words near their classical candidate with and
+    // without the parameters of their zeros.
+    m.def("_complete_use_zeros", &rsl::complete_use_zeros,
+          "Benchmarks only: whether complete decoders made from now on give words near their "
+          "classical candidate the parameters of their zeros (the default)",
+          py::arg("use"));
     // Private: the benchmarks time the list path's structured interpolation against dense
     // elimination.
     m.def(

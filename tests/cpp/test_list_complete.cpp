@@ -223,6 +223,53 @@ TEST(CompleteListDecoder, RefusesCodesAndRadiiItCannotServe) {
     }
 }
 
+// A word e <= N/2 from a codeword has Λ vanishing at e positions, points with y = 0 whose
+// equations on each row of Q repeat one another: parameters sized for n·m(m + 1)/2 independent
+// equations left the system a kernel of hundreds ((255, 127) at 74 with 56 errors: 702), which
+// the canonical basis paid for at several times the balanced word's cost. The decoder takes
+// parameters for those zeros instead: a kernel of a few vectors, and no more monomials than the
+// other words' parameters.
+TEST(CompleteListDecoder, WordsNearTheirClassicalCandidateGetAFullRankSystem) {
+    const struct {
+        int32_t n, k, r, errors;
+    } cases[] = {{255, 127, 74, 56}, {255, 127, 74, 63}, {71, 30, 25, 17}, {31, 11, 13, 9}};
+    std::mt19937 rng(7);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.n << "," << c.k << " errors " << c.errors);
+        const CompleteListDecoder decoder(c.n, c.k, c.r);
+        std::vector<uint8_t> g(std::size_t(c.n - c.k) + 1), msg(std::size_t(c.k)),
+            word(std::size_t(c.n));
+        rs_generator(c.n, c.k, g.data());
+        for (auto& b : msg) b = static_cast<uint8_t>(rng());
+        rs_encode(c.n, c.k, g.data(), msg.data(), word.data());
+        std::vector<int32_t> pos(std::size_t(c.n), 0);
+        for (int32_t i = 0; i < c.n; ++i) pos[std::size_t(i)] = i;
+        std::shuffle(pos.begin(), pos.end(), rng);
+        for (int32_t i = 0; i < c.errors; ++i)
+            word[std::size_t(pos[std::size_t(i)])] ^= static_cast<uint8_t>(1 + rng() % 255);
+        const Poly received(word.begin(), word.end());
+        const DecodeContext ctx =
+            decode_context(c.n, c.k, received, rs_syndromes(c.n, c.k, received), c.r);
+        const BasisDegrees d = basis_degrees(ctx);
+        ASSERT_EQ(d.d_Lam, c.errors);
+        const Points points = interpolation_points(ctx);
+        int32_t zeros = 0;
+        for (std::size_t i = 0; i < points.ys.size(); ++i)
+            zeros += points.ys[i] == 0 && !points.at_infinity[i];
+        ASSERT_EQ(zeros, c.errors);
+        const WuParams& P = *decoder.params(d.d_Lam, c.errors);
+        const WuParams& other = *decoder.params(d.d_Lam);
+        EXPECT_LE(monomial_count(P.Ly, P.LQ, P.w), monomial_count(other.Ly, other.LQ, other.w));
+        ListProblem problem{.P = P, .L_xB = d.d_xB, .max_c = c.n * P.m * (P.m + 1) / 2,
+                            .monomials = monomial_list(P.Ly, P.LQ, P.w), .points = points};
+        const KernelBasis basis = interpolate(problem).basis;
+        EXPECT_GE(basis.dim, 1u);
+        EXPECT_LE(basis.dim, 8u);
+        // The classical candidate, and nothing else within r of such a random word.
+        EXPECT_EQ(decoder.decode(word.data()), (std::vector<Poly>{Poly(msg.begin(), msg.end())}));
+    }
+}
+
 // The reported (15, 3) word, 7 from one codeword, and a codeword itself, without a trace.
 TEST(CompleteListDecoder, DecodesWithoutWritingTheTrace) {
     const ScratchDir scratch;
