@@ -39,7 +39,7 @@ from .params import check_threads, integer
 from . import soft_metric
 from .soft_metric import Channel, Symbols
 from .soft_translate import Translated, Translation
-from .soft_trials import native_candidates
+from .soft_trials import native_candidates, native_chase
 
 __all__ = ["METHODS", "SoftDecoding", "SoftDecodings", "decode_soft"]
 
@@ -64,10 +64,13 @@ _TRIALS_PER_CALL = 1 << 16
 # erasures and kv take a table of n × 2^m costs per word: 2^20 of them (8 MB) a call.
 _COSTS_PER_BLOCK = 1 << 20
 
-# The chase test words are decoded natively from each word's syndromes, updated one changed
-# symbol at a time; False builds them with numpy and decodes them one by one, the plain path
-# the native one is checked against.
-_NATIVE_CHASE = True
+# How Chase runs on the failing words. True: natively, in one call over the batch, from the
+# channel's values to each word's choice. "trials": the test words decoded natively from each
+# word's syndromes, updated one changed symbol at a time, with the reliabilities and the choice
+# in numpy (the decoder before the one-call path, which the benchmark still times). False:
+# numpy builds the test words, which are decoded one by one, and weighs the candidates; the
+# plain path the others are checked against.
+_NATIVE_CHASE: bool | str = True
 
 _Symbols = Symbols  # the tests build a channel of likelihoods directly
 
@@ -168,7 +171,7 @@ def _decode_failing(n: int, k: int, channel: Metric, rows: NDArray[np.intp], met
     second, gap = channel.runner_up(rows)
     hard = channel.hard[rows]
     masks: Bytes | None = None
-    if method == "chase" and _NATIVE_CHASE:
+    if method == "chase" and _NATIVE_CHASE == "trials":
         weak = _least_reliable(gap, eta)
         count, per = len(rows), (1 << eta) - 1
         messages, decoded = _native.chase_trials(
@@ -217,7 +220,7 @@ def _field(n: int, prim: Any) -> int:
 
 def decode_soft(n: int, k: int, llr: Any, probs: Any, method: str, threads: int | None,
                 with_codewords: bool, parameters: dict[str, Any], *, prim: int = 0x11D,
-                translation: Any = None, reverse: bool = False
+                translation: Any = None, reverse: bool = False, interleave: int = 1
                 ) -> tuple[Bytes, bool | NDArray[np.bool_]] | SoftDecoding | SoftDecodings:
     """ReedSolomon(n, k).decode_soft's work, on a code (n, k) already checked, computed in
     GF(2)[x]/prim with α = x, first root α^0, check symbols first.
@@ -228,6 +231,12 @@ def decode_soft(n: int, k: int, llr: Any, probs: Any, method: str, threads: int 
     n − 1 − p (the caller's message is then its first k symbols, else its last k). llr's bits
     and probs' values are the caller's symbols; so are the messages, codewords and positions
     returned.
+
+    With interleave I, each word is a block of I codewords, symbol j of codeword i at j·I + i:
+    llr (N, I·n, m), probs (N, I·n, 2^m). Each codeword is decoded on its own, and the results
+    are per block as decode_classical gives them: messages (N, I·k) in the same order, decoded
+    (N, I) one flag per codeword, codewords (N, I·n), distances (N, I) and positions in the
+    block; one block gives (I·k,), (I,), (I·n,), (I,) and its positions.
 
     >>> import numpy as np
     >>> from rsl import ReedSolomon
@@ -244,7 +253,7 @@ def decode_soft(n: int, k: int, llr: Any, probs: Any, method: str, threads: int 
     m = _field(n, prim)
     plain = translation is None and reverse is False
     t = None if plain else Translation(translation, reverse, n, 1 << m)
-    given, single = soft_metric.channel(n, m, llr, probs)
+    given, single = soft_metric.channel(n, m, llr, probs, interleave)
     channel: Metric = given if t is None else Translated(given, t)
     hard = np.ascontiguousarray(channel.hard)
     messages, decoded = _native.decode_classical(n, k, hard, None, count, prim=prim)
@@ -255,6 +264,10 @@ def decode_soft(n: int, k: int, llr: Any, probs: Any, method: str, threads: int 
             found, ok = native_candidates(n, k, method, hard[rows], channel.table(rows),
                                           checked, count, prim)
             messages[rows[ok]], decoded[rows[ok]] = found[ok], True
+    elif len(failing) and method == "chase" and _NATIVE_CHASE is True:
+        found, ok = native_chase(n, k, given.values, failing, eta, count, prim,
+                                 None if t is None else t.into, reverse)
+        messages[failing[ok]], decoded[failing[ok]] = found[ok], True
     elif len(failing):
         per = (1 << eta) - 1 if method == "chase" else (n - k + 1) // 2
         step = max(1, min(_SYMBOLS_PER_BLOCK // n, _TRIALS_PER_CALL // per))
@@ -264,19 +277,38 @@ def decode_soft(n: int, k: int, llr: Any, probs: Any, method: str, threads: int 
             messages[rows] = found
             decoded[rows] = True
     inside, messages = messages, messages if t is None else t.messages_out(messages)
+    flags = _blocks(decoded, 1, interleave)
     if not with_codewords:
-        return (messages[0], bool(decoded[0])) if single else (messages, decoded)
+        messages = _blocks(messages, k, interleave)
+        return (messages[0], _first(flags)) if single else (messages, flags)
     got = np.flatnonzero(decoded)
     codewords = hard.copy()
     distances = np.full(len(hard), np.nan)
     codewords[got], distances[got] = _distances(n, k, channel, got, inside[got], count, prim)
     if t is not None:
         codewords, hard = t.words_out(codewords), given.hard
+    codewords, hard = _blocks(codewords, n, interleave), _blocks(hard, n, interleave)
+    messages, distances = _blocks(messages, k, interleave), _blocks(distances, 1, interleave)
     changed = codewords != hard
     ends = np.cumsum(np.count_nonzero(changed, axis=1)).tolist()
     cols = np.nonzero(changed)[1]
     positions = tuple(cols[a:b] for a, b in zip([0, *ends], ends))
     if single:
-        return SoftDecoding(messages[0], bool(decoded[0]), codewords[0], float(distances[0]),
+        return SoftDecoding(messages[0], _first(flags), codewords[0], _first(distances),
                             positions[0])
-    return SoftDecodings(messages, decoded, codewords, distances, positions)
+    return SoftDecodings(messages, flags, codewords, distances, positions)
+
+
+def _blocks(rows: NDArray[Any], width: int, interleave: int) -> NDArray[Any]:
+    """Values of codewords (N·I, width) as blocks (N, I·width), codeword i's value j at
+    j·I + i; one value a codeword (width 1) as (N, I) and, without interleaving, as (N,)."""
+    if interleave == 1:
+        return rows
+    if width == 1:
+        return rows.reshape(-1, interleave)
+    return rows.reshape(-1, interleave, width).transpose(0, 2, 1).reshape(-1, interleave * width)
+
+
+def _first(values: NDArray[Any]) -> Any:
+    """The first word's value of one a codeword: a Python scalar, or (I,) for a block."""
+    return values[0].item() if values.ndim == 1 else values[0]
