@@ -154,14 +154,12 @@ def _chase_trials(hard: Bytes, second: Bytes, gap: Floats, eta: int) -> Bytes:
     return trials
 
 
-def _distances(n: int, k: int, channel: Metric, rows: NDArray[np.intp], messages: Bytes,
-               threads: int, prim: int) -> tuple[Bytes, Floats]:
-    """The codewords of messages (one per entry of rows) and their distances from the hard
-    decisions of their words, summed over the positions where they differ."""
-    codewords = _native.encode(n, k, np.ascontiguousarray(messages), threads, prim=prim)
+def _weigh(channel: Metric, rows: NDArray[np.intp], codewords: Bytes) -> Floats:
+    """Each codeword's distance from the hard decisions of its word (of rows), summed over the
+    positions where they differ in their order."""
     r, p = np.nonzero(codewords != channel.hard[rows])
     costs = channel.costs(rows[r], p, codewords[r, p])
-    return codewords, np.bincount(r, weights=costs, minlength=len(rows))
+    return np.bincount(r, weights=costs, minlength=len(rows))
 
 
 def _decode_failing(n: int, k: int, channel: Metric, rows: NDArray[np.intp], method: str,
@@ -193,7 +191,8 @@ def _decode_failing(n: int, k: int, channel: Metric, rows: NDArray[np.intp], met
     _, first, inverse = np.unique(key.view(np.dtype((np.void, key.shape[1]))).ravel(),
                                   return_index=True, return_inverse=True)
     unique = found[first]
-    _, dist = _distances(n, k, channel, rows[unique // per], messages[unique], threads, prim)
+    codewords = _native.encode(n, k, np.ascontiguousarray(messages[unique]), threads, prim=prim)
+    dist = _weigh(channel, rows[unique // per], codewords)
     table = np.full((count, per), np.inf)
     table.flat[found] = dist[inverse]
     ok = decoded.reshape(count, per)
@@ -258,6 +257,7 @@ def decode_soft(n: int, k: int, llr: Any, probs: Any, method: str, threads: int 
     hard = np.ascontiguousarray(channel.hard)
     messages, decoded = _native.decode_classical(n, k, hard, None, count, prim=prim)
     failing = np.flatnonzero(~decoded)
+    distances = np.full(len(hard), np.nan)  # those the native Chase decoder measured
     if len(failing) and method in ("erasures", "kv"):
         for start in range(0, len(failing), step := max(1, _COSTS_PER_BLOCK // (n << m))):
             rows = failing[start:start + step]
@@ -265,9 +265,10 @@ def decode_soft(n: int, k: int, llr: Any, probs: Any, method: str, threads: int 
                                           checked, count, prim)
             messages[rows[ok]], decoded[rows[ok]] = found[ok], True
     elif len(failing) and method == "chase" and _NATIVE_CHASE is True:
-        found, ok = native_chase(n, k, given.values, failing, eta, count, prim,
-                                 None if t is None else t.into, reverse)
-        messages[failing[ok]], decoded[failing[ok]] = found[ok], True
+        found, ok, dist = native_chase(n, k, given.values, failing, eta, count, prim,
+                                       None if t is None else t.into, reverse)
+        messages[failing[ok]], decoded[failing[ok]], distances[failing[ok]] = found[ok], True, \
+            dist[ok]
     elif len(failing):
         per = (1 << eta) - 1 if method == "chase" else (n - k + 1) // 2
         step = max(1, min(_SYMBOLS_PER_BLOCK // n, _TRIALS_PER_CALL // per))
@@ -283,8 +284,9 @@ def decode_soft(n: int, k: int, llr: Any, probs: Any, method: str, threads: int 
         return (messages[0], _first(flags)) if single else (messages, flags)
     got = np.flatnonzero(decoded)
     codewords = hard.copy()
-    distances = np.full(len(hard), np.nan)
-    codewords[got], distances[got] = _distances(n, k, channel, got, inside[got], count, prim)
+    codewords[got] = _native.encode(n, k, np.ascontiguousarray(inside[got]), count, prim=prim)
+    unknown = got[np.isnan(distances[got])]
+    distances[unknown] = _weigh(channel, unknown, codewords[unknown])
     if t is not None:
         codewords, hard = t.words_out(codewords), given.hard
     codewords, hard = _blocks(codewords, n, interleave), _blocks(hard, n, interleave)

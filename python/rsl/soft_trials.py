@@ -90,13 +90,13 @@ def native_candidates(n: int, k: int, method: str, hard: Bytes, cost: Floats,
 
 def native_chase(n: int, k: int, values: Floats, rows: NDArray[np.intp], eta: int, threads: int,
                  prim: int, into: Bytes | None, reverse: bool
-                 ) -> tuple[Bytes, NDArray[np.bool_]]:
+                 ) -> tuple[Bytes, NDArray[np.bool_], Floats]:
     """The Chase decoder on words rows of the channel's values (N, n, m) of bit LLRs or
     (N, n, 2^m) of symbol likelihoods, in the caller's symbols (into, per caller position,
     takes them to the computation field's) and positions (reverse: the caller's p is n − 1 − p):
-    each word's most likely candidate message and whether it has one."""
+    each word's most likely candidate message, whether it has one and its distance."""
     translation = {} if into is None else {"symbols_in": into, "reverse": reverse}
-    messages, decoded, _ = _native.chase_decode(
+    found: tuple[Bytes, NDArray[np.bool_], Floats] = _native.chase_decode(
         n, k, values, np.ascontiguousarray(rows, dtype=np.int64), eta, threads, prim=prim,
         **translation)
-    return messages, decoded
+    return found
