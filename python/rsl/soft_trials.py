@@ -95,8 +95,5 @@ def native_chase(n: int, k: int, values: Floats, rows: NDArray[np.intp], eta: in
     (N, n, 2^m) of symbol likelihoods, in the caller's symbols (into, per caller position,
     takes them to the computation field's) and positions (reverse: the caller's p is n − 1 − p):
     each word's most likely candidate message, whether it has one and its distance."""
-    translation = {} if into is None else {"symbols_in": into, "reverse": reverse}
-    found: tuple[Bytes, NDArray[np.bool_], Floats] = _native.chase_decode(
-        n, k, values, np.ascontiguousarray(rows, dtype=np.int64), eta, threads, prim=prim,
-        **translation)
-    return found
+    return _native.chase_decode(n, k, values, np.ascontiguousarray(rows, dtype=np.int64), eta,
+                                threads, prim=prim, symbols_in=into, reverse=reverse)
