@@ -2,7 +2,7 @@
 decoder past ⌊(n − k)/2⌋ errors.
 
 Four decoders, all run only on the words whose hard decisions the classical decoder cannot
-decode; gmd and chase have all their trial words decoded together by the native batch decoder,
+decode; gmd has all its trial words decoded together by the native batch decoder, chase,
 erasures and kv (rsl.soft_trials) weigh their candidates natively:
 
 - gmd, Forney's generalized minimum distance decoding: erase the 2, 4, … n − k least reliable
@@ -24,7 +24,8 @@ symbol's reliability is how much less likely its second most likely value is.
 Any code over GF(2^m) = GF(2)[x]/prim: llr has m bits a symbol, probs 2^m values. A caller who
 writes the code's symbols or positions otherwise than the decoder computes them passes the
 translation (rsl.soft_translate): the reliabilities are read in the caller's symbols, and
-messages, codewords and positions come back there.
+messages, codewords and positions come back there. Interleaved blocks are split into their
+codewords, decoded one by one, and put back together.
 """
 
 from __future__ import annotations
@@ -79,7 +80,8 @@ class SoftDecoding(NamedTuple):
     """decode_soft(one word, with_codewords=True): the message, whether it was decoded, the
     delivered codeword (the hard decisions when not decoded), its distance from the received
     word in the channel's metric (nan when not decoded) and the sorted positions where it
-    differs from the hard decisions (none when not decoded)."""
+    differs from the hard decisions (none when not decoded). One block of an interleaved code
+    has one decoded flag and distance per codeword: arrays (I,)."""
 
     messages: Word
     decoded: bool
