@@ -71,7 +71,7 @@ def fer_table(code, args, rng):
     return worst, most
 
 
-def cost_table(code, llr, max_missed, repeats=3):
+def cost_table(code, llr, max_missed, repeats):
     """The time of each soft decoder per word the classical decoder cannot decode, against one
     classical decode of a received word of the same channel (most of them decoded) and of a
     word it cannot decode (that failure is found early); all on one thread, each the best of
@@ -125,6 +125,8 @@ def main():
                     help="frames per Eb/N0 for erasures and kv (500)")
     ap.add_argument("--timed", type=int, default=100,
                     help="failing words timed per decoder (100)")
+    ap.add_argument("--repeats", type=int, default=7,
+                    help="rounds of timing, the best of each kept (7)")
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--costs-only", action="store_true",
                     help="skip the error rates: time the words of the first Eb/N0")
@@ -140,7 +142,7 @@ def main():
             llr, missed = fer_table(code, args, rng)
         if missed < args.timed:  # too few to time: take frames where the channel is worse
             llr = frames(code, args.frames, min(args.ebn0) - 1, rng)[1]
-        cost_table(code, llr, args.timed)
+        cost_table(code, llr, args.timed, args.repeats)
 
 
 if __name__ == "__main__":
