@@ -168,7 +168,7 @@ def test_native_kv_refuses_what_it_cannot_serve(multiplicity, cost, match):
 
 
 @pytest.mark.parametrize("method, params", [("kv", {"multiplicity": 8}),
-                                            ("erasures", {"trials": 50})])
+                                            ("erasures", {"trials": 50}), ("chase", {"eta": 2})])
 @pytest.mark.parametrize("nk", [(255, 2), (255, 1), (3, 1), (2, 1)])
 def test_any_code_and_any_likelihoods_give_an_answer(method, params, nk):
     # Extremes the allocation and the search must survive: one certain position among

@@ -103,13 +103,38 @@ Reading read_bits<8>(const double* llr) {
 }
 #endif
 
+// The largest of p[begin … end), −1 for none (likelihoods are never negative): a reduction
+// without a dependence from one value to the next, two lanes at a time where there are.
+double largest(const double* p, std::size_t begin, std::size_t end) {
+    double top = -1;
+    std::size_t v = begin;
+#if defined(__SSE2__)
+    __m128d a = _mm_set1_pd(-1), b = a;
+    for (; v + 4 <= end; v += 4) {
+        a = _mm_max_pd(a, _mm_loadu_pd(p + v));
+        b = _mm_max_pd(b, _mm_loadu_pd(p + v + 2));
+    }
+    a = _mm_max_pd(a, b);
+    top = _mm_cvtsd_f64(_mm_max_pd(a, _mm_unpackhi_pd(a, a)));
+#endif
+    for (; v < end; ++v) top = std::max(top, p[v]);
+    return top;
+}
+
+// The first of the most likely values, then the first of the most likely others: as argmax
+// finds them, by the largest value and then where it is.
 Reading read_likelihoods(const double* p, std::size_t q) {
+    const double top = largest(p, 0, q);
     std::size_t hard = 0;
-    for (std::size_t v = 1; v < q; ++v)
-        if (p[v] > p[hard]) hard = v;
+    while (hard < q && p[hard] != top) ++hard;
+    if (hard == q) hard = 0;  // only NaN is nowhere
+    const double next = std::max(largest(p, 0, hard), largest(p, hard + 1, q));
     std::size_t second = hard == 0 ? 1 : 0;
-    for (std::size_t v = second + 1; v < q; ++v)
-        if (v != hard && p[v] > p[second]) second = v;
+    for (std::size_t v = 0; v < q; ++v)
+        if (v != hard && p[v] == next) {
+            second = v;
+            break;
+        }
     // A runner-up of likelihood 0 gives +inf: never chosen before a possible one.
     return {static_cast<unsigned>(hard), static_cast<unsigned>(second), p[hard] / p[second]};
 }
