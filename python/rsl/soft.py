@@ -156,18 +156,20 @@ def _chase_trials(hard: Bytes, second: Bytes, gap: Floats, eta: int) -> Bytes:
     return trials
 
 
-def _weigh(channel: Metric, rows: NDArray[np.intp], codewords: Bytes) -> Floats:
+def _weigh(channel: Metric, rows: NDArray[np.intp], codewords: Bytes, exact: bool = False
+           ) -> Floats:
     """Each codeword's distance from the hard decisions of its word (of rows), summed over the
-    positions where they differ in their order."""
+    positions where they differ in their order (exact: as the native Chase decoder sums)."""
     r, p = np.nonzero(codewords != channel.hard[rows])
-    costs = channel.costs(rows[r], p, codewords[r, p])
+    costs = channel.costs(rows[r], p, codewords[r, p], exact)
     return np.bincount(r, weights=costs, minlength=len(rows))
 
 
 def _decode_failing(n: int, k: int, channel: Metric, rows: NDArray[np.intp], method: str,
-                    eta: int, threads: int, prim: int) -> tuple[NDArray[np.intp], Bytes]:
+                    eta: int, threads: int, prim: int
+                    ) -> tuple[NDArray[np.intp], Bytes, Floats]:
     """The words (of rows) that a trial decodes, and the message of each one's most likely
-    candidate."""
+    candidate and its distance."""
     second, gap = channel.runner_up(rows)
     hard = channel.hard[rows]
     masks: Bytes | None = None
@@ -194,7 +196,7 @@ def _decode_failing(n: int, k: int, channel: Metric, rows: NDArray[np.intp], met
                                   return_index=True, return_inverse=True)
     unique = found[first]
     codewords = _native.encode(n, k, np.ascontiguousarray(messages[unique]), threads, prim=prim)
-    dist = _weigh(channel, rows[unique // per], codewords)
+    dist = _weigh(channel, rows[unique // per], codewords, exact=method == "chase")
     table = np.full((count, per), np.inf)
     table.flat[found] = dist[inverse]
     ok = decoded.reshape(count, per)
@@ -203,7 +205,7 @@ def _decode_failing(n: int, k: int, channel: Metric, rows: NDArray[np.intp], met
     best = np.where(ok[np.arange(count), best], best, np.argmax(ok, axis=1))
     hit = ok.any(axis=1)
     chosen = (np.arange(count) * per + best)[hit]
-    return rows[hit], messages[chosen]
+    return rows[hit], messages[chosen], table.ravel()[chosen]
 
 
 def _field(n: int, prim: Any) -> int:
@@ -259,7 +261,7 @@ def decode_soft(n: int, k: int, llr: Any, probs: Any, method: str, threads: int 
     hard = np.ascontiguousarray(channel.hard)
     messages, decoded = _native.decode_classical(n, k, hard, None, count, prim=prim)
     failing = np.flatnonzero(~decoded)
-    distances = np.full(len(hard), np.nan)  # those the native Chase decoder measured
+    distances = np.full(len(hard), np.nan)  # those the soft decoders chose by
     if len(failing) and method in ("erasures", "kv"):
         for start in range(0, len(failing), step := max(1, _COSTS_PER_BLOCK // (n << m))):
             rows = failing[start:start + step]
@@ -275,10 +277,9 @@ def decode_soft(n: int, k: int, llr: Any, probs: Any, method: str, threads: int 
         per = (1 << eta) - 1 if method == "chase" else (n - k + 1) // 2
         step = max(1, min(_SYMBOLS_PER_BLOCK // n, _TRIALS_PER_CALL // per))
         for start in range(0, len(failing), step):
-            rows, found = _decode_failing(n, k, channel, failing[start:start + step], method,
-                                          eta, count, prim)
-            messages[rows] = found
-            decoded[rows] = True
+            rows, found, dist = _decode_failing(n, k, channel, failing[start:start + step],
+                                                method, eta, count, prim)
+            messages[rows], decoded[rows], distances[rows] = found, True, dist
     inside, messages = messages, messages if t is None else t.messages_out(messages)
     flags = _blocks(decoded, 1, interleave)
     if not with_codewords:

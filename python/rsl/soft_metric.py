@@ -9,8 +9,8 @@ probs[p, v] (v < 2^m, any positive scale per position), whose distance is
 Σ_p ln probs[p, hard_p] / probs[p, c_p]. Smaller is more likely.
 
 A symbol's gap, how much less likely its second most likely value is, only ranks the symbols of
-a word: the least |llr| of its bits, or the ratio of its two largest likelihoods. Costs and
-distances add up in a fixed order with the C library's logarithm, as the native Chase decoder
+a word: the least |llr| of its bits, or the ratio of its two largest likelihoods. Costs add up
+bit after bit, and with exact=True take the C library's logarithm, as the native Chase decoder
 does, so that both choose alike among candidates of nearly equal distance.
 """
 
@@ -96,7 +96,8 @@ class Bits:
         table: Floats = signed @ self.bits.T + (weight * hard).sum(axis=-1)[..., None]
         return table
 
-    def costs(self, rows: NDArray[np.intp], p: NDArray[np.intp], v: Bytes) -> Floats:
+    def costs(self, rows: NDArray[np.intp], p: NDArray[np.intp], v: Bytes,
+              exact: bool = False) -> Floats:
         flips = np.unpackbits((v ^ self.hard[rows, p])[:, None], axis=-1, count=self.m,
                               bitorder="little")
         weight = np.abs(self.llr[rows, p])
@@ -130,11 +131,13 @@ class Symbols:
             table: Floats = np.log(first) - np.log(probs)
         return table
 
-    def costs(self, rows: NDArray[np.intp], p: NDArray[np.intp], v: Bytes) -> Floats:
+    def costs(self, rows: NDArray[np.intp], p: NDArray[np.intp], v: Bytes,
+              exact: bool = False) -> Floats:
         with np.errstate(divide="ignore"):  # a value of likelihood 0 is infinitely far
             ratio = self.probs[rows, p, self.hard[rows, p]] / self.probs[rows, p, v]
-        # numpy's vectorised log differs from the C library's in the last bit now and then.
-        return np.asarray(_libm_log(ratio), dtype=np.float64)
+        # numpy's vectorised log differs from the C library's in the last bit now and then;
+        # exact takes the latter, as the native Chase decoder does, at 50 times the time.
+        return np.asarray(_libm_log(ratio), dtype=np.float64) if exact else np.log(ratio)
 
 
 Channel = Bits | Symbols
