@@ -75,7 +75,8 @@ def cost_table(code, llr, max_missed, repeats):
     """The time of each soft decoder per word the classical decoder cannot decode, against one
     classical decode of a received word of the same channel (most of them decoded) and of a
     word it cannot decode (that failure is found early); all on one thread, each the best of
-    rounds that take turns, so that a busy spell of the machine weighs on all alike."""
+    rounds that take turns, so that a busy spell of the machine weighs on all alike, each call
+    timed after an untimed one."""
     words = hard(llr)
     missed = llr[~code.decode_classical(words)[1]][:max_missed]
     words_missed = hard(missed)
@@ -90,6 +91,7 @@ def cost_table(code, llr, max_missed, repeats):
     best = dict.fromkeys(calls, float("inf"))
     for _ in range(repeats):
         for name, (call, count) in calls.items():
+            call()  # the caches warm: the one before may have filled them with its tables
             start = time.perf_counter()
             call()
             best[name] = min(best[name], (time.perf_counter() - start) / count)

@@ -46,7 +46,11 @@ def real_array(values: Any, name: str, n: int, width: int, interleave: int = 1
                          f"(N, {size}, {width}) for a batch, got {a.shape}")
     single = a.ndim == 2
     a = np.ascontiguousarray(a.reshape(-1, size, width), dtype=np.float64)
-    bad = ~np.isfinite(a)
+    # A finite sum has no infinite or NaN term, and takes a quarter of the time of a mask; only a
+    # sum that is not (or that overflowed) looks for the culprit.
+    with np.errstate(over="ignore", invalid="ignore"):
+        total = a.sum()
+    bad = np.zeros(0, bool) if np.isfinite(total) else ~np.isfinite(a)
     if bad.any():
         i, p, j = np.argwhere(bad)[0]
         raise ValueError(f"{name} of word {i}, position {p} holds {a[i, p, j]}: "
