@@ -9,9 +9,11 @@ of decode_classical on the hard decisions beside decode_soft with gmd and chase 
 the same frames, and with stochastic erasures (1000 trials) and Koetter–Vardy (total multiplicity
 2n and 4n). A frame is in error when the delivered message is not the one sent (not
 decoded included). Then the time decode_soft spends per word that the classical decoder
-cannot decode, on one thread, as a number of classical decodes of the same words, the chase
-test words decoded natively (as decode_soft does) beside numpy-built test words decoded one by
-one (the plain path it is checked against), and their ratio.
+cannot decode, on one thread, as a number of classical decodes of the same words, and chase
+three ways: all of it natively in one call (as decode_soft does), the test words decoded
+natively with the reliabilities and the choice in numpy (the decoder before that), and
+numpy-built test words decoded one by one (the plain path both are checked against), with the
+ratios of their times. --costs-only skips the error rates and times words of the first Eb/N0.
 """
 
 import argparse
@@ -27,7 +29,9 @@ DECODERS = {"gmd": {"method": "gmd"}, "chase η=2": {"method": "chase", "eta": 2
             "erasures 1000": {"method": "erasures", "trials": 1000},
             "kv m=2": {"method": "kv", "multiplicity": 2},
             "kv m=4": {"method": "kv", "multiplicity": 4}}
-CHASE_ETAS = (2, 4, 8)  # timed both ways, native test words and numpy-built ones
+CHASE_ETAS = (2, 4, 8)  # timed each way
+# rsl.soft._NATIVE_CHASE's values: one native call, native test words, numpy's plain path
+CHASE_PATHS = {"native": True, "trials": "trials", "numpy": False}
 
 
 def frames(code, count, ebn0_db, rng):
@@ -67,11 +71,12 @@ def fer_table(code, args, rng):
     return worst, most
 
 
-def cost_table(code, llr, max_missed, repeats=3):
+def cost_table(code, llr, max_missed, repeats):
     """The time of each soft decoder per word the classical decoder cannot decode, against one
     classical decode of a received word of the same channel (most of them decoded) and of a
     word it cannot decode (that failure is found early); all on one thread, each the best of
-    rounds that take turns, so that a busy spell of the machine weighs on all alike."""
+    rounds that take turns, so that a busy spell of the machine weighs on all alike, each call
+    timed after an untimed one."""
     words = hard(llr)
     missed = llr[~code.decode_classical(words)[1]][:max_missed]
     words_missed = hard(missed)
@@ -80,13 +85,13 @@ def cost_table(code, llr, max_missed, repeats=3):
     calls |= {name: (lambda kw=kw: code.decode_soft(missed, threads=1, **kw), len(missed))
               for name, kw in DECODERS.items()}
     for eta in CHASE_ETAS:
-        for native in (True, False):
-            calls[("chase", eta, native)] = (
-                lambda eta=eta, native=native: numpy_or_native(code, missed, eta, native),
-                len(missed))
+        for path in CHASE_PATHS.values():
+            calls[("chase", eta, path)] = (
+                lambda eta=eta, path=path: chase_by(code, missed, eta, path), len(missed))
     best = dict.fromkeys(calls, float("inf"))
     for _ in range(repeats):
         for name, (call, count) in calls.items():
+            call()  # the caches warm: the one before may have filled them with its tables
             start = time.perf_counter()
             call()
             best[name] = min(best[name], (time.perf_counter() - start) / count)
@@ -96,15 +101,17 @@ def cost_table(code, llr, max_missed, repeats=3):
     for name in DECODERS:
         print(f"    {name:10} {best[name] * 1e6:7.1f} us = {best[name] / one:5.1f} classical "
               f"decodes ({best[name] / fail:5.1f} failing ones)")
-    print("  chase test words, native against numpy-built, per word missed")
+    print("  chase per word missed, in classical decodes (failing ones), and the one native "
+          "call's speed-up")
     for eta in CHASE_ETAS:
-        native, plain = best[("chase", eta, True)], best[("chase", eta, False)]
-        print(f"    η={eta}: native {native / one:6.1f}, numpy {plain / one:6.1f} classical "
-              f"decodes: {plain / native:4.2f}x")
+        took = {name: best[("chase", eta, path)] for name, path in CHASE_PATHS.items()}
+        cells = "".join(f"  {name} {t / one:5.1f} ({t / fail:5.1f})" for name, t in took.items())
+        print(f"    η={eta}:{cells}   {took['trials'] / took['native']:4.2f}x over trials, "
+              f"{took['numpy'] / took['native']:4.2f}x over numpy")
 
 
-def numpy_or_native(code, llr, eta, native):
-    rsl.soft._NATIVE_CHASE = native
+def chase_by(code, llr, eta, path):
+    rsl.soft._NATIVE_CHASE = path
     try:
         code.decode_soft(llr, threads=1, method="chase", eta=eta)
     finally:
@@ -120,15 +127,24 @@ def main():
                     help="frames per Eb/N0 for erasures and kv (500)")
     ap.add_argument("--timed", type=int, default=100,
                     help="failing words timed per decoder (100)")
+    ap.add_argument("--repeats", type=int, default=7,
+                    help="rounds of timing, the best of each kept (7)")
     ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--costs-only", action="store_true",
+                    help="skip the error rates: time the words of the first Eb/N0")
     args = ap.parse_args()
     rng = np.random.default_rng(args.seed)
     for n, k in [(255, 239), (255, 223)]:
         code = ReedSolomon(n, k)
-        llr, missed = fer_table(code, args, rng)
+        if args.costs_only:
+            llr = frames(code, args.frames, args.ebn0[0], rng)[1]
+            missed = (~code.decode_classical(hard(llr))[1]).sum()
+            print(f"({n}, {k}), {args.frames} frames at Eb/N0 {args.ebn0[0]} dB")
+        else:
+            llr, missed = fer_table(code, args, rng)
         if missed < args.timed:  # too few to time: take frames where the channel is worse
             llr = frames(code, args.frames, min(args.ebn0) - 1, rng)[1]
-        cost_table(code, llr, args.timed)
+        cost_table(code, llr, args.timed, args.repeats)
 
 
 if __name__ == "__main__":

@@ -340,11 +340,15 @@ def chase_words(code, rng, count, quantized):
 
 
 def both_paths(monkeypatch, code, soft, eta):
-    got = []
-    for native in (True, False):
+    """Chase natively in one call and numpy's plain path, after checking that the path of
+    native test words and numpy's metric delivers what numpy's does."""
+    got = {}
+    for native in (True, "trials", False):
         monkeypatch.setattr(rsl.soft, "_NATIVE_CHASE", native)
-        got.append(code.decode_soft(**soft, method="chase", eta=eta, with_codewords=True))
-    return got
+        got[native] = code.decode_soft(**soft, method="chase", eta=eta, with_codewords=True)
+    for a, b in zip(got["trials"], got[False], strict=True):
+        assert_same(a, b)
+    return got[True], got[False]
 
 
 @pytest.mark.parametrize("nk, count", [((15, 11), 120), ((255, 239), 40), ((255, 223), 40)])
@@ -462,3 +466,37 @@ def test_native_chase_trials_refuse_what_would_read_out_of_bounds(args, error, m
     from rsl import _native
     with pytest.raises(error, match=match):
         _native.chase_trials(15, 11, args["hard"], args["weak"], args["second"], 1)
+
+
+def chase_args(**changes):
+    return {"soft": np.zeros((3, 15, 8)), "rows": np.array([0, 2]), "eta": 2, "prim": 0x11D,
+            "symbols_in": None} | changes
+
+
+@pytest.mark.parametrize("args, error, match", [
+    (chase_args(soft=np.zeros((3, 15, 8), np.float32)), TypeError, "soft must be a float64"),
+    (chase_args(soft=np.zeros((3, 15, 16))), ValueError,
+     r"soft must have shape \(words, 15, 8\) of bit LLRs or \(words, 15, 256\)"),
+    (chase_args(soft=np.zeros((3, 14, 8))), ValueError, "soft must have shape"),
+    (chase_args(soft=np.zeros((15, 8))), ValueError, "soft must have shape"),
+    (chase_args(soft=np.zeros((3, 15, 16))[..., ::2]), ValueError, "soft must be C-contiguous"),
+    (chase_args(soft=np.zeros((3, 30, 8))[:, ::2]), ValueError, "soft must be C-contiguous"),
+    (chase_args(rows=np.array([0, 3])), ValueError, r"rows must name words of soft \(it has 3\)"),
+    (chase_args(rows=np.array([-1])), ValueError, "rows must name words of soft"),
+    (chase_args(rows=np.array([0], np.int32)), TypeError, "rows must be an int64"),
+    (chase_args(rows=np.zeros((1, 1), np.int64)), ValueError, "rows must be one-dimensional"),
+    (chase_args(rows=np.array([0, 1, 2, 3])[::2]), ValueError, "rows must be C-contiguous"),
+    (chase_args(eta=0), ValueError, r"eta must be in 1\.\.min\(16, n\)"),
+    (chase_args(eta=16), ValueError, r"eta must be in 1\.\.min\(16, n\)"),
+    (chase_args(symbols_in=np.zeros((15, 256), np.uint8)), ValueError,
+     "symbols_in row 0 is not a bijection"),
+    (chase_args(symbols_in=np.tile(np.arange(256, dtype=np.uint8), (14, 1))), ValueError,
+     r"symbols_in must have shape \(n, 2\^m\)"),
+    (chase_args(soft=np.zeros((3, 15, 4)), prim=0x13, symbols_in=np.zeros((15, 16), np.int8)),
+     TypeError, "symbols_in must be a uint8"),
+])
+def test_native_chase_decode_refuses_what_would_read_out_of_bounds(args, error, match):
+    from rsl import _native
+    with pytest.raises(error, match=match):
+        _native.chase_decode(15, 11, args["soft"], args["rows"], args["eta"], 1,
+                             prim=args["prim"], symbols_in=args["symbols_in"])

@@ -225,3 +225,104 @@ def test_erasures_reach_most_jt65_words_at_its_threshold():
     probs = np.exp(log_l - log_l.max(-1, keepdims=True))
     got, ok = code.decode_soft(probs=probs, method="erasures", trials=3000, threads=2)
     assert (ok & (got == messages).all(1)).mean() >= 0.8
+
+
+def noisy_words(code, m, rng, count, kind):
+    """LLRs of count codewords with t to t + 3 wrong symbols, mostly on weak bits, and weak
+    right bits too; "quantized" makes |llr| small integers (many equal gaps and distances) and
+    puts a zero of either sign on a bit of each word (-0.0 reads as bit 0)."""
+    sent = code.encode(rng.integers(0, 1 << m, (count, code.k), dtype=np.uint8))
+    sign = 1 - 2.0 * bits_of(sent, m)
+    size = rng.integers(1, 4, sign.shape) if kind != "llr" else rng.uniform(0.05, 1, sign.shape)
+    llr = 4 * sign * size
+    for row in llr:
+        wrong = rng.permutation(code.n)[:code.classical_radius + rng.integers(0, 4)]
+        for p in wrong:
+            bits = rng.permutation(m)[:rng.integers(1, 3)]
+            row[p, bits] *= -0.25 if rng.random() < 0.8 else -1
+        row[rng.integers(0, code.n, 4), rng.integers(0, m)] /= 4
+    if kind == "quantized":  # on a bit of one right symbol a word: the least reliable one
+        p, b = rng.integers(0, code.n, count), rng.integers(0, m, count)
+        llr[np.arange(count), p, b] = np.where(llr[np.arange(count), p, b] > 0, -0.0, 0.0)
+    return llr
+
+
+@pytest.mark.parametrize("code", [
+    ReedSolomon(255, 239), ReedSolomon(255, 223, prim=0x187, alpha=173, fcr=112),
+    ReedSolomon(63, 39, prim=GF64), ReedSolomon(31, 19, prim=0x25, alpha=5, fcr=7,
+                                                layout="message-first"),
+    ReedSolomon.preset("ccsds")],
+    ids=["default", "0x187-alpha-fcr", "gf64", "gf32-message-first", "ccsds-dual"])
+@pytest.mark.parametrize("kind", ["llr", "quantized", "probs"])
+def test_native_chase_delivers_what_the_numpy_one_does_in_any_convention(
+        monkeypatch, code, kind):
+    import rsl.soft
+
+    m = code.prim.bit_length() - 1
+    rng = np.random.default_rng(code.n + code.k)
+    llr = noisy_words(code, m, rng, 40, kind)
+    soft = {"probs": np.exp(-symbol_costs(llr))} if kind == "probs" else {"llr": llr}
+    got = {}
+    for native in (True, "trials", False):
+        monkeypatch.setattr(rsl.soft, "_NATIVE_CHASE", native)
+        got[native] = code.decode_soft(**soft, eta=5, with_codewords=True)
+    for mode in (True, "trials"):
+        for a, b in zip(got[mode], got[False], strict=True):
+            if isinstance(a, tuple):
+                for x, y in zip(a, b, strict=True):
+                    np.testing.assert_array_equal(x, y)
+            else:
+                np.testing.assert_array_equal(a, b)
+    failing = ~code.decode_classical(np.packbits(llr < 0, -1, bitorder="little")[..., 0])[1]
+    assert failing.sum() >= 10 and (got[True].decoded & failing).sum() >= 5
+
+
+def interleaved(code, m, rng, blocks, weak):
+    """Blocks of code.interleave codewords, and their LLRs with `weak` symbols of each
+    codeword wrong in bit 0 alone: (messages, sent, llr) in the blocks' layout."""
+    i, n = code.interleave, code.n
+    messages = rng.integers(0, 1 << m, (blocks, i * code.k), dtype=np.uint8)
+    sent = code.encode(messages)
+    codewords = sent.reshape(blocks, n, i).transpose(0, 2, 1).reshape(-1, n)
+    llr = weak_errors(codewords, m, rng, weak)
+    return messages, sent, llr.reshape(blocks, i, n, m).transpose(0, 2, 1, 3).reshape(
+        blocks, i * n, m)
+
+
+INTERLEAVED = [ReedSolomon(255, 239, interleave=3), ReedSolomon.preset("ccsds", interleave=4),
+               ReedSolomon(15, 7, prim=GF16, layout="message-first", interleave=2)]
+
+
+@pytest.mark.parametrize("code", INTERLEAVED, ids=["default-3", "ccsds-4", "gf16-2"])
+@pytest.mark.parametrize("method, params", METHODS)
+@pytest.mark.parametrize("as_probs", [False, True], ids=["llr", "probs"])
+def test_interleaved_blocks_decode_codeword_by_codeword(code, method, params, as_probs):
+    # Every codeword of every block past the classical radius on its weak bits: each needs the
+    # channel's reliabilities, and the answers come per block as decode_classical's do.
+    m = code.prim.bit_length() - 1
+    rng = np.random.default_rng(code.interleave)
+    messages, sent, llr = interleaved(code, m, rng, 2, code.classical_radius + 3)
+    hard = np.packbits(llr < 0, -1, bitorder="little")[..., 0]
+    assert not code.decode_classical(hard)[1].any()
+    soft = {"probs": np.exp(-symbol_costs(llr))} if as_probs else {"llr": llr}
+    got = code.decode_soft(**soft, method=method, with_codewords=True, **params)
+    assert got.decoded.shape == got.distances.shape == (2, code.interleave)
+    assert got.decoded.all()
+    np.testing.assert_array_equal(got.messages, messages)
+    np.testing.assert_array_equal(got.codewords, sent)
+    for b in range(2):
+        np.testing.assert_array_equal(got.positions[b], np.flatnonzero(hard[b] != sent[b]))
+    one = code.decode_soft(**{key: v[1] for key, v in soft.items()}, method=method, **params)
+    np.testing.assert_array_equal(one[0], messages[1])
+    np.testing.assert_array_equal(one[1], [True] * code.interleave)
+
+
+@pytest.mark.parametrize("shape, match", [
+    ((2, 255, 8), r"llr must have shape \(765, 8\) for one block of 3 interleaved codewords or "
+                  r"\(N, 765, 8\) for a batch, got \(2, 255, 8\)"),
+    ((764, 8), r"llr must have shape \(765, 8\)"),
+    ((2, 766, 8), r"llr must have shape \(765, 8\)"),
+])
+def test_interleaved_blocks_of_the_wrong_length_are_refused(shape, match):
+    with pytest.raises(ValueError, match=match):
+        INTERLEAVED[0].decode_soft(np.zeros(shape))

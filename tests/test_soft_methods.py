@@ -168,7 +168,7 @@ def test_native_kv_refuses_what_it_cannot_serve(multiplicity, cost, match):
 
 
 @pytest.mark.parametrize("method, params", [("kv", {"multiplicity": 8}),
-                                            ("erasures", {"trials": 50})])
+                                            ("erasures", {"trials": 50}), ("chase", {"eta": 2})])
 @pytest.mark.parametrize("nk", [(255, 2), (255, 1), (3, 1), (2, 1)])
 def test_any_code_and_any_likelihoods_give_an_answer(method, params, nk):
     # Extremes the allocation and the search must survive: one certain position among
@@ -188,9 +188,10 @@ def test_any_code_and_any_likelihoods_give_an_answer(method, params, nk):
 
 
 @pytest.mark.parametrize("method, params", [("erasures", "trials=10**6"),
-                                            ("kv", "multiplicity=8")])
+                                            ("kv", "multiplicity=8"), ("chase", "eta=16")])
 def test_ctrl_c_stops_a_long_soft_batch(tmp_path, method, params):
-    # A word of a million trials takes seconds: the stop must not wait for it to end.
+    # A word of a million trials takes seconds: the stop must not wait for it to end. Chase
+    # decodes 2^16 test words a word, the whole batch in one native call.
     script = textwrap.dedent(f"""
         import sys, numpy as np, rsl
         code = rsl.ReedSolomon(255, 223)

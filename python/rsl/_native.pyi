@@ -43,6 +43,21 @@ def chase_trials(
     *,
     prim: int = 0x11D,
 ) -> tuple[NDArray[np.uint8], NDArray[np.bool_]]: ...
+# symbols_in (n, 2^m): row p takes the caller's symbols at its position p to the field's;
+# reverse puts the caller's position p at n - 1 - p. soft: (words, n, m) bit LLRs or
+# (words, n, 2^m) symbol likelihoods.
+def chase_decode(
+    n: int,
+    k: int,
+    soft: NDArray[np.float64],
+    rows: NDArray[np.int64],
+    eta: int,
+    threads: int,
+    *,
+    prim: int = 0x11D,
+    symbols_in: NDArray[np.uint8] | None = None,
+    reverse: bool = False,
+) -> tuple[NDArray[np.uint8], NDArray[np.bool_], NDArray[np.float64]]: ...
 def erasure_trials(
     n: int,
     k: int,

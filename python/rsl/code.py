@@ -331,7 +331,10 @@ errata_positions=array([ 2,  7,  9, 11, 12, 13, 14]), error_count=3)
         field, llr[p, b] = ln P(bit b of symbol p is 0) / P(it is 1), hard decision 1 where
         negative; probs: symbol likelihoods (n, 2^m) or (N, n, 2^m), any positive scale per
         position, hard decision the most likely value. Symbols, bits and positions are the
-        convention's (one codeword a word: no interleaving).
+        convention's. Interleaved to depth I, each word is a block of I·n symbols, llr
+        (N, I·n, m) or probs (N, I·n, 2^m), whose I codewords are decoded on their own: the
+        messages (N, I·k) and the codewords come in the block's order, decoded and the distances
+        (N, I) one per codeword, as decode_classical gives them.
 
         method="chase" (the default): the 2^eta test words over the eta least reliable symbols
         (eta = 4; 1..16), each symbol kept or replaced by its second most likely value, decoded

@@ -262,13 +262,15 @@ class Convention:
 
     def soft_keywords(self) -> dict[str, Any]:
         """decode_soft's keywords: the native field, each caller position's symbol table into
-        it (_into's rows are native positions) and whether the positions run backwards."""
-        if self.interleave != 1:
-            raise ValueError("decode_soft takes one codeword a word: interleave must be 1, got "
-                             f"{self.interleave}")
+        it (_into's rows are native positions), whether the positions run backwards and the
+        interleaving depth."""
         into = self._into.reshape(self.n, 256)[:, :self.field.size]
-        return {} if self.identity else {"prim": self.native_prim, "reverse": self.reversed,
-                                         "translation": into[::-1] if self.reversed else into}
+        translated = {"prim": self.native_prim, "reverse": self.reversed,
+                      "translation": into[::-1] if self.reversed else into}
+        # Interleaving alone leaves each codeword as the native decoder writes it.
+        plain = (self.prim == DEFAULT_PRIM and self.alpha == 2 and self.fcr == 0 and
+                 self.basis == "conventional" and not self.reversed)
+        return {"interleave": self.interleave, **({} if plain else translated)}
 
     def refuse(self, what: str) -> None:
         """ValueError for what works in the default convention only."""

@@ -2,7 +2,7 @@
 decoder past ⌊(n − k)/2⌋ errors.
 
 Four decoders, all run only on the words whose hard decisions the classical decoder cannot
-decode; gmd and chase have all their trial words decoded together by the native batch decoder,
+decode; gmd has all its trial words decoded together by the native batch decoder, chase,
 erasures and kv (rsl.soft_trials) weigh their candidates natively:
 
 - gmd, Forney's generalized minimum distance decoding: erase the 2, 4, … n − k least reliable
@@ -24,7 +24,8 @@ symbol's reliability is how much less likely its second most likely value is.
 Any code over GF(2^m) = GF(2)[x]/prim: llr has m bits a symbol, probs 2^m values. A caller who
 writes the code's symbols or positions otherwise than the decoder computes them passes the
 translation (rsl.soft_translate): the reliabilities are read in the caller's symbols, and
-messages, codewords and positions come back there.
+messages, codewords and positions come back there. Interleaved blocks are split into their
+codewords, decoded one by one, and put back together.
 """
 
 from __future__ import annotations
@@ -39,7 +40,7 @@ from .params import check_threads, integer
 from . import soft_metric
 from .soft_metric import Channel, Symbols
 from .soft_translate import Translated, Translation
-from .soft_trials import native_candidates
+from .soft_trials import native_candidates, native_chase
 
 __all__ = ["METHODS", "SoftDecoding", "SoftDecodings", "decode_soft"]
 
@@ -64,10 +65,13 @@ _TRIALS_PER_CALL = 1 << 16
 # erasures and kv take a table of n × 2^m costs per word: 2^20 of them (8 MB) a call.
 _COSTS_PER_BLOCK = 1 << 20
 
-# The chase test words are decoded natively from each word's syndromes, updated one changed
-# symbol at a time; False builds them with numpy and decodes them one by one, the plain path
-# the native one is checked against.
-_NATIVE_CHASE = True
+# How Chase runs on the failing words. True: natively, in one call over the batch, from the
+# channel's values to each word's choice. "trials": the test words decoded natively from each
+# word's syndromes, updated one changed symbol at a time, with the reliabilities and the choice
+# in numpy (the decoder before the one-call path, which the benchmark still times). False:
+# numpy builds the test words, which are decoded one by one, and weighs the candidates; the
+# plain path the others are checked against.
+_NATIVE_CHASE: bool | str = True
 
 _Symbols = Symbols  # the tests build a channel of likelihoods directly
 
@@ -76,7 +80,8 @@ class SoftDecoding(NamedTuple):
     """decode_soft(one word, with_codewords=True): the message, whether it was decoded, the
     delivered codeword (the hard decisions when not decoded), its distance from the received
     word in the channel's metric (nan when not decoded) and the sorted positions where it
-    differs from the hard decisions (none when not decoded)."""
+    differs from the hard decisions (none when not decoded). One block of an interleaved code
+    has one decoded flag and distance per codeword: arrays (I,)."""
 
     messages: Word
     decoded: bool
@@ -151,24 +156,24 @@ def _chase_trials(hard: Bytes, second: Bytes, gap: Floats, eta: int) -> Bytes:
     return trials
 
 
-def _distances(n: int, k: int, channel: Metric, rows: NDArray[np.intp], messages: Bytes,
-               threads: int, prim: int) -> tuple[Bytes, Floats]:
-    """The codewords of messages (one per entry of rows) and their distances from the hard
-    decisions of their words, summed over the positions where they differ."""
-    codewords = _native.encode(n, k, np.ascontiguousarray(messages), threads, prim=prim)
+def _weigh(channel: Metric, rows: NDArray[np.intp], codewords: Bytes, exact: bool = False
+           ) -> Floats:
+    """Each codeword's distance from the hard decisions of its word (of rows), summed over the
+    positions where they differ in their order (exact: as the native Chase decoder sums)."""
     r, p = np.nonzero(codewords != channel.hard[rows])
-    costs = channel.costs(rows[r], p, codewords[r, p])
-    return codewords, np.bincount(r, weights=costs, minlength=len(rows))
+    costs = channel.costs(rows[r], p, codewords[r, p], exact)
+    return np.bincount(r, weights=costs, minlength=len(rows))
 
 
 def _decode_failing(n: int, k: int, channel: Metric, rows: NDArray[np.intp], method: str,
-                    eta: int, threads: int, prim: int) -> tuple[NDArray[np.intp], Bytes]:
+                    eta: int, threads: int, prim: int
+                    ) -> tuple[NDArray[np.intp], Bytes, Floats]:
     """The words (of rows) that a trial decodes, and the message of each one's most likely
-    candidate."""
+    candidate and its distance."""
     second, gap = channel.runner_up(rows)
     hard = channel.hard[rows]
     masks: Bytes | None = None
-    if method == "chase" and _NATIVE_CHASE:
+    if method == "chase" and _NATIVE_CHASE == "trials":
         weak = _least_reliable(gap, eta)
         count, per = len(rows), (1 << eta) - 1
         messages, decoded = _native.chase_trials(
@@ -190,7 +195,8 @@ def _decode_failing(n: int, k: int, channel: Metric, rows: NDArray[np.intp], met
     _, first, inverse = np.unique(key.view(np.dtype((np.void, key.shape[1]))).ravel(),
                                   return_index=True, return_inverse=True)
     unique = found[first]
-    _, dist = _distances(n, k, channel, rows[unique // per], messages[unique], threads, prim)
+    codewords = _native.encode(n, k, np.ascontiguousarray(messages[unique]), threads, prim=prim)
+    dist = _weigh(channel, rows[unique // per], codewords, exact=method == "chase")
     table = np.full((count, per), np.inf)
     table.flat[found] = dist[inverse]
     ok = decoded.reshape(count, per)
@@ -199,7 +205,7 @@ def _decode_failing(n: int, k: int, channel: Metric, rows: NDArray[np.intp], met
     best = np.where(ok[np.arange(count), best], best, np.argmax(ok, axis=1))
     hit = ok.any(axis=1)
     chosen = (np.arange(count) * per + best)[hit]
-    return rows[hit], messages[chosen]
+    return rows[hit], messages[chosen], table.ravel()[chosen]
 
 
 def _field(n: int, prim: Any) -> int:
@@ -217,7 +223,7 @@ def _field(n: int, prim: Any) -> int:
 
 def decode_soft(n: int, k: int, llr: Any, probs: Any, method: str, threads: int | None,
                 with_codewords: bool, parameters: dict[str, Any], *, prim: int = 0x11D,
-                translation: Any = None, reverse: bool = False
+                translation: Any = None, reverse: bool = False, interleave: int = 1
                 ) -> tuple[Bytes, bool | NDArray[np.bool_]] | SoftDecoding | SoftDecodings:
     """ReedSolomon(n, k).decode_soft's work, on a code (n, k) already checked, computed in
     GF(2)[x]/prim with α = x, first root α^0, check symbols first.
@@ -228,6 +234,12 @@ def decode_soft(n: int, k: int, llr: Any, probs: Any, method: str, threads: int 
     n − 1 − p (the caller's message is then its first k symbols, else its last k). llr's bits
     and probs' values are the caller's symbols; so are the messages, codewords and positions
     returned.
+
+    With interleave I, each word is a block of I codewords, symbol j of codeword i at j·I + i:
+    llr (N, I·n, m), probs (N, I·n, 2^m). Each codeword is decoded on its own, and the results
+    are per block as decode_classical gives them: messages (N, I·k) in the same order, decoded
+    (N, I) one flag per codeword, codewords (N, I·n), distances (N, I) and positions in the
+    block; one block gives (I·k,), (I,), (I·n,), (I,) and its positions.
 
     >>> import numpy as np
     >>> from rsl import ReedSolomon
@@ -244,39 +256,64 @@ def decode_soft(n: int, k: int, llr: Any, probs: Any, method: str, threads: int 
     m = _field(n, prim)
     plain = translation is None and reverse is False
     t = None if plain else Translation(translation, reverse, n, 1 << m)
-    given, single = soft_metric.channel(n, m, llr, probs)
+    given, single = soft_metric.channel(n, m, llr, probs, interleave)
     channel: Metric = given if t is None else Translated(given, t)
     hard = np.ascontiguousarray(channel.hard)
     messages, decoded = _native.decode_classical(n, k, hard, None, count, prim=prim)
     failing = np.flatnonzero(~decoded)
+    distances = np.full(len(hard), np.nan)  # those the soft decoders chose by
     if len(failing) and method in ("erasures", "kv"):
         for start in range(0, len(failing), step := max(1, _COSTS_PER_BLOCK // (n << m))):
             rows = failing[start:start + step]
             found, ok = native_candidates(n, k, method, hard[rows], channel.table(rows),
                                           checked, count, prim)
             messages[rows[ok]], decoded[rows[ok]] = found[ok], True
+    elif len(failing) and method == "chase" and _NATIVE_CHASE is True:
+        found, ok, dist = native_chase(n, k, given.values, failing, eta, count, prim,
+                                       None if t is None else t.into, reverse)
+        messages[failing[ok]], decoded[failing[ok]], distances[failing[ok]] = found[ok], True, \
+            dist[ok]
     elif len(failing):
         per = (1 << eta) - 1 if method == "chase" else (n - k + 1) // 2
         step = max(1, min(_SYMBOLS_PER_BLOCK // n, _TRIALS_PER_CALL // per))
         for start in range(0, len(failing), step):
-            rows, found = _decode_failing(n, k, channel, failing[start:start + step], method,
-                                          eta, count, prim)
-            messages[rows] = found
-            decoded[rows] = True
+            rows, found, dist = _decode_failing(n, k, channel, failing[start:start + step],
+                                                method, eta, count, prim)
+            messages[rows], decoded[rows], distances[rows] = found, True, dist
     inside, messages = messages, messages if t is None else t.messages_out(messages)
+    flags = _blocks(decoded, 1, interleave)
     if not with_codewords:
-        return (messages[0], bool(decoded[0])) if single else (messages, decoded)
+        messages = _blocks(messages, k, interleave)
+        return (messages[0], _first(flags)) if single else (messages, flags)
     got = np.flatnonzero(decoded)
     codewords = hard.copy()
-    distances = np.full(len(hard), np.nan)
-    codewords[got], distances[got] = _distances(n, k, channel, got, inside[got], count, prim)
+    codewords[got] = _native.encode(n, k, np.ascontiguousarray(inside[got]), count, prim=prim)
+    unknown = got[np.isnan(distances[got])]
+    distances[unknown] = _weigh(channel, unknown, codewords[unknown])
     if t is not None:
         codewords, hard = t.words_out(codewords), given.hard
+    codewords, hard = _blocks(codewords, n, interleave), _blocks(hard, n, interleave)
+    messages, distances = _blocks(messages, k, interleave), _blocks(distances, 1, interleave)
     changed = codewords != hard
     ends = np.cumsum(np.count_nonzero(changed, axis=1)).tolist()
     cols = np.nonzero(changed)[1]
     positions = tuple(cols[a:b] for a, b in zip([0, *ends], ends))
     if single:
-        return SoftDecoding(messages[0], bool(decoded[0]), codewords[0], float(distances[0]),
+        return SoftDecoding(messages[0], _first(flags), codewords[0], _first(distances),
                             positions[0])
-    return SoftDecodings(messages, decoded, codewords, distances, positions)
+    return SoftDecodings(messages, flags, codewords, distances, positions)
+
+
+def _blocks(rows: NDArray[Any], width: int, interleave: int) -> NDArray[Any]:
+    """Values of codewords (N·I, width) as blocks (N, I·width), codeword i's value j at
+    j·I + i; one value a codeword (width 1) as (N, I) and, without interleaving, as (N,)."""
+    if interleave == 1:
+        return rows
+    if width == 1:
+        return rows.reshape(-1, interleave)
+    return rows.reshape(-1, interleave, width).transpose(0, 2, 1).reshape(-1, interleave * width)
+
+
+def _first(values: NDArray[Any]) -> Any:
+    """The first word's value of one a codeword: a Python scalar, or (I,) for a block."""
+    return values[0].item() if values.ndim == 1 else values[0]

@@ -7,10 +7,16 @@ P(it is 1) (b < m, bit b the symbol's 2^b bit), whose distance of a word is the 
 over the bits where it disagrees with the hard decisions; or as symbol likelihoods
 probs[p, v] (v < 2^m, any positive scale per position), whose distance is
 Σ_p ln probs[p, hard_p] / probs[p, c_p]. Smaller is more likely.
+
+A symbol's gap, how much less likely its second most likely value is, only ranks the symbols of
+a word: the least |llr| of its bits, or the ratio of its two largest likelihoods. Costs add up
+bit after bit, and with exact=True take the C library's logarithm, as the native Chase decoder
+does, so that both choose alike among candidates of nearly equal distance.
 """
 
 from __future__ import annotations
 
+import math
 from typing import Any
 
 import numpy as np
@@ -20,22 +26,31 @@ __all__ = ["Bits", "Channel", "Symbols", "channel"]
 
 Bytes = NDArray[np.uint8]
 Floats = NDArray[np.float64]
+_libm_log = np.frompyfunc(math.log, 1, 1)
 
 
-def real_array(values: Any, name: str, n: int, width: int) -> tuple[Floats, bool]:
-    """values as a float64 (N, n, width) array, and whether it was one word (n, width)."""
+def real_array(values: Any, name: str, n: int, width: int, interleave: int = 1
+               ) -> tuple[Floats, bool]:
+    """values as a float64 (N, n, width) array, and whether it was one word (n, width); with
+    interleave I, blocks of I·n symbols instead of words."""
     try:
         a = np.asarray(values)
     except ValueError as e:  # rows of different lengths
         raise ValueError(f"{name} is not a rectangular array: {e}") from None
     if a.dtype.kind not in "fiu":
         raise TypeError(f"{name} must hold real numbers, got an array of dtype {a.dtype}")
-    if a.ndim not in (2, 3) or a.shape[-2:] != (n, width):
-        raise ValueError(f"{name} must have shape ({n}, {width}) for one word or "
-                         f"(N, {n}, {width}) for a batch, got {a.shape}")
+    size = interleave * n
+    if a.ndim not in (2, 3) or a.shape[-2:] != (size, width):
+        one = "one word" if interleave == 1 else f"one block of {interleave} interleaved codewords"
+        raise ValueError(f"{name} must have shape ({size}, {width}) for {one} or "
+                         f"(N, {size}, {width}) for a batch, got {a.shape}")
     single = a.ndim == 2
-    a = np.ascontiguousarray(a.reshape(-1, n, width), dtype=np.float64)
-    bad = ~np.isfinite(a)
+    a = np.ascontiguousarray(a.reshape(-1, size, width), dtype=np.float64)
+    # A finite sum has no infinite or NaN term, and takes a quarter of the time of a mask; only a
+    # sum that is not (or that overflowed) looks for the culprit.
+    with np.errstate(over="ignore", invalid="ignore"):
+        total = a.sum()
+    bad = np.zeros(0, bool) if np.isfinite(total) else ~np.isfinite(a)
     if bad.any():
         i, p, j = np.argwhere(bad)[0]
         raise ValueError(f"{name} of word {i}, position {p} holds {a[i, p, j]}: "
@@ -50,7 +65,7 @@ class Bits:
     (array([[6]], dtype=uint8), array([[0.5]]))"""
 
     def __init__(self, llr: Floats) -> None:
-        self.llr = llr
+        self.llr = self.values = llr
         self.m = m = llr.shape[-1]
         # Bit b of every value v < 2^m, (2^m, m).
         self.bits = np.unpackbits(np.arange(1 << m, dtype=np.uint8)[:, None], axis=1,
@@ -85,10 +100,14 @@ class Bits:
         table: Floats = signed @ self.bits.T + (weight * hard).sum(axis=-1)[..., None]
         return table
 
-    def costs(self, rows: NDArray[np.intp], p: NDArray[np.intp], v: Bytes) -> Floats:
+    def costs(self, rows: NDArray[np.intp], p: NDArray[np.intp], v: Bytes,
+              exact: bool = False) -> Floats:
         flips = np.unpackbits((v ^ self.hard[rows, p])[:, None], axis=-1, count=self.m,
                               bitorder="little")
-        cost: Floats = np.where(flips == 1, np.abs(self.llr[rows, p]), 0.0).sum(axis=1)
+        weight = np.abs(self.llr[rows, p])
+        cost: Floats = np.zeros(len(p))
+        for b in range(self.m):  # bit after bit: numpy's sum along an axis regroups the terms
+            cost += np.where(flips[:, b] == 1, weight[:, b], 0.0)
         return cost
 
 
@@ -97,7 +116,7 @@ class Symbols:
     on a tie)."""
 
     def __init__(self, probs: Floats) -> None:
-        self.probs = probs
+        self.probs = self.values = probs
         self.hard: Bytes = np.argmax(probs, axis=-1).astype(np.uint8)
 
     def runner_up(self, rows: NDArray[np.intp]) -> tuple[Bytes, Floats]:
@@ -106,7 +125,7 @@ class Symbols:
         np.put_along_axis(p, self.hard[rows][..., None].astype(np.intp), -1.0, -1)
         second = np.argmax(p, axis=-1)
         with np.errstate(divide="ignore"):  # a second value of likelihood 0 is never chosen
-            gap = np.log(first) - np.log(np.take_along_axis(p, second[..., None], -1)[..., 0])
+            gap = first / np.take_along_axis(p, second[..., None], -1)[..., 0]
         return second.astype(np.uint8), gap
 
     def table(self, rows: NDArray[np.intp]) -> Floats:
@@ -116,22 +135,28 @@ class Symbols:
             table: Floats = np.log(first) - np.log(probs)
         return table
 
-    def costs(self, rows: NDArray[np.intp], p: NDArray[np.intp], v: Bytes) -> Floats:
+    def costs(self, rows: NDArray[np.intp], p: NDArray[np.intp], v: Bytes,
+              exact: bool = False) -> Floats:
         with np.errstate(divide="ignore"):  # a value of likelihood 0 is infinitely far
-            return np.log(self.probs[rows, p, self.hard[rows, p]] / self.probs[rows, p, v])
+            ratio = self.probs[rows, p, self.hard[rows, p]] / self.probs[rows, p, v]
+        # numpy's vectorised log differs from the C library's in the last bit now and then;
+        # exact takes the latter, as the native Chase decoder does, at 50 times the time.
+        return np.asarray(_libm_log(ratio), dtype=np.float64) if exact else np.log(ratio)
 
 
 Channel = Bits | Symbols
 
 
-def channel(n: int, m: int, llr: Any, probs: Any) -> tuple[Channel, bool]:
-    """The checked channel of llr (N, n, m) or probs (N, n, 2^m), and whether it is one word."""
+def channel(n: int, m: int, llr: Any, probs: Any, interleave: int = 1) -> tuple[Channel, bool]:
+    """The checked channel of llr (N, n, m) or probs (N, n, 2^m), and whether it is one word;
+    with interleave I, of the codewords of blocks (N, I·n, m) or (N, I·n, 2^m), block b's
+    codeword i as word b·I + i. Errors name the word (block) and position given."""
     if (llr is None) == (probs is None):
         raise TypeError("pass exactly one of llr (bit LLRs) and probs (symbol likelihoods)")
     if llr is not None:
-        values, single = real_array(llr, "llr", n, m)
-        return Bits(values), single
-    values, single = real_array(probs, "probs", n, 1 << m)
+        values, single = real_array(llr, "llr", n, m, interleave)
+        return Bits(_codewords(values, n, interleave)), single
+    values, single = real_array(probs, "probs", n, 1 << m, interleave)
     if (values < 0).any():
         i, p, v = np.argwhere(values < 0)[0]
         raise ValueError(f"probs of word {i}, position {p}, value {v} is negative: "
@@ -140,4 +165,14 @@ def channel(n: int, m: int, llr: Any, probs: Any) -> tuple[Channel, bool]:
     if empty.any():
         i, p = np.argwhere(empty)[0]
         raise ValueError(f"probs of word {i}, position {p} are all zero")
-    return Symbols(values), single
+    return Symbols(_codewords(values, n, interleave)), single
+
+
+def _codewords(blocks: Floats, n: int, interleave: int) -> Floats:
+    """Blocks (N, I·n, width) as their codewords (N·I, n, width): symbol j of a block's
+    codeword i is its symbol j·I + i."""
+    if interleave == 1:
+        return blocks
+    width = blocks.shape[-1]
+    split = blocks.reshape(-1, n, interleave, width).transpose(0, 2, 1, 3)
+    return np.ascontiguousarray(split.reshape(-1, n, width))

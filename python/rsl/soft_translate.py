@@ -26,7 +26,8 @@ class Channel(Protocol):
 
     def runner_up(self, rows: NDArray[np.intp]) -> tuple[Bytes, Floats]: ...
     def table(self, rows: NDArray[np.intp]) -> Floats: ...
-    def costs(self, rows: NDArray[np.intp], p: NDArray[np.intp], v: Bytes) -> Floats: ...
+    def costs(self, rows: NDArray[np.intp], p: NDArray[np.intp], v: Bytes,
+              exact: bool = False) -> Floats: ...
 
 
 class Translation:
@@ -115,6 +116,7 @@ class Translated:
     def table(self, rows: NDArray[np.intp]) -> Floats:
         return self.t.table_in(self.channel.table(rows))
 
-    def costs(self, rows: NDArray[np.intp], p: NDArray[np.intp], v: Bytes) -> Floats:
+    def costs(self, rows: NDArray[np.intp], p: NDArray[np.intp], v: Bytes,
+              exact: bool = False) -> Floats:
         at = self.t.position(p)
-        return self.channel.costs(rows, at, self.t.outof[at, v.astype(np.intp)])
+        return self.channel.costs(rows, at, self.t.outof[at, v.astype(np.intp)], exact)

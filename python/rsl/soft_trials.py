@@ -1,7 +1,8 @@
 """The soft decoders that weigh every candidate natively: stochastic erasures and
-Koetter–Vardy. Both get each failing word's symbol cost table, cost[p, v] = ln P(hard_p) /
-P(v) (0 at the hard decision, inf for an impossible value), and return each word's candidate of
-least distance Σ_p cost[p, c_p].
+Koetter–Vardy, and Chase. The first two get each failing word's symbol cost table, cost[p, v] =
+ln P(hard_p) / P(v) (0 at the hard decision, inf for an impossible value), and return each
+word's candidate of least distance Σ_p cost[p, c_p]; Chase reads the channel's values
+themselves, as rsl.soft_metric does, and delivers what rsl.soft's plain Chase decoder does.
 
 - erasures, the stochastic erasures of Franke and Taylor: each of `trials` trials erases every
   symbol with its own probability and decodes errors and erasures. A symbol's probability is
@@ -37,7 +38,7 @@ from numpy.typing import NDArray
 
 from . import _native
 
-__all__ = ["erasure_probabilities", "native_candidates"]
+__all__ = ["erasure_probabilities", "native_candidates", "native_chase"]
 
 Bytes = NDArray[np.uint8]
 Floats = NDArray[np.float64]
@@ -85,3 +86,14 @@ def native_candidates(n: int, k: int, method: str, hard: Bytes, cost: Floats,
         messages, decoded, _ = _native.kv_decode(n, k, hard, cost, parameters["multiplicity"],
                                                  threads, prim=prim)
     return messages, decoded
+
+
+def native_chase(n: int, k: int, values: Floats, rows: NDArray[np.intp], eta: int, threads: int,
+                 prim: int, into: Bytes | None, reverse: bool
+                 ) -> tuple[Bytes, NDArray[np.bool_], Floats]:
+    """The Chase decoder on words rows of the channel's values (N, n, m) of bit LLRs or
+    (N, n, 2^m) of symbol likelihoods, in the caller's symbols (into, per caller position,
+    takes them to the computation field's) and positions (reverse: the caller's p is n − 1 − p):
+    each word's most likely candidate message, whether it has one and its distance."""
+    return _native.chase_decode(n, k, values, np.ascontiguousarray(rows, dtype=np.int64), eta,
+                                threads, prim=prim, symbols_in=into, reverse=reverse)

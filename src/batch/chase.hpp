@@ -1,6 +1,7 @@
-// The test words of the low-complexity Chase decoder, decoded for errors only without building
-// them: a word's 2^η − 1 test words differ from its hard decisions on η positions alone, so
-// their syndromes follow from the hard word's by one update per changed symbol.
+// The low-complexity Chase decoder of Bellorado and Kavčić. A word's 2^η − 1 test words differ
+// from its hard decisions on its η least reliable positions alone, so they are decoded for
+// errors without being built: their syndromes follow from the hard word's by one update per
+// changed symbol.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +20,35 @@ namespace rsl {
 bool chase_trials_batch(int32_t n, int32_t k, const uint8_t* hard, const int64_t* weak,
                         const uint8_t* second, std::size_t count, int32_t eta,
                         uint8_t* messages, uint8_t* decoded, const BatchOptions& options,
+                        const Field& F = default_field());
+
+// Soft information as the channel gives it, n × width values a word, in the caller's symbols
+// and positions: bit LLRs (width m; value b of a position is ln P(bit b is 0) / P(it is 1), bit
+// b the symbol's 2^b bit) or symbol likelihoods (width 2^m; any positive scale per position).
+// into, when not null, is n × 2^m: the caller's symbol v at its position p is F's
+// into[p · 2^m + v], each row a bijection; reverse puts the caller's position p at F's n − 1 − p.
+struct SoftWords {
+    const double* values = nullptr;
+    std::size_t width = 0;
+    const uint8_t* into = nullptr;
+    bool reverse = false;
+};
+
+// The whole Chase decoder on words rows[0 … count − 1] of soft (each row below soft's words).
+// A bit's hard decision is 1 where its LLR is negative, a symbol's the most likely value (the
+// least of equals); its runner-up flips the bit of least |LLR| (the lowest of equals) or is the
+// most likely other value (the least of equals), and its gap is that |LLR| or the likelihoods'
+// ratio, hard over runner-up. The η positions of least gap (ties, once the gap's 8 lowest bits
+// are dropped, in the order of F's positions) make the test words of chase_trials_batch. A test
+// word that decodes is scored by its codeword's distance from the hard decisions: over F's
+// positions in order where they differ, the sum of the position's cost, Σ |LLR| over the bits
+// that differ in bit order, or ln (P(hard) / P(value)). The least distance wins, the smallest
+// pattern t of equals; its message (F's symbols) goes to messages (count × k), 1 to decoded and
+// the distance to distances. A word none of whose test words decode gets its hard decisions'
+// message symbols, 0 and NaN. Requires 1 ≤ k < n ≤ q1, width m or 2^m and 1 ≤ η ≤ min(16, n).
+bool chase_decode_batch(int32_t n, int32_t k, const SoftWords& soft, const int64_t* rows,
+                        std::size_t count, int32_t eta, uint8_t* messages, uint8_t* decoded,
+                        double* distances, const BatchOptions& options,
                         const Field& F = default_field());
 
 }  // namespace rsl

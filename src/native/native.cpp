@@ -339,6 +339,59 @@ py::tuple kv_decode(int32_t n, int32_t k, const py::buffer& hard, const py::buff
     return out.tuple();
 }
 
+// The words (words, n, m or 2^m) of bit LLRs or symbol likelihoods a soft decoder reads, as a
+// C-contiguous float64 array; refused otherwise.
+rsl::SoftWords soft_words(const py::buffer_info& b, int32_t n, const rsl::Field& F,
+                          std::size_t& words) {
+    const auto m = static_cast<py::ssize_t>(F.m), q = static_cast<py::ssize_t>(F.size);
+    if (b.format != py::format_descriptor<double>::format() || b.itemsize != 8)
+        throw py::type_error("soft must be a float64 array");
+    if (b.ndim != 3 || b.shape[1] != n || (b.shape[2] != m && b.shape[2] != q))
+        throw py::value_error("soft must have shape (words, " + std::to_string(n) + ", " +
+                              std::to_string(m) + ") of bit LLRs or (words, " +
+                              std::to_string(n) + ", " + std::to_string(q) +
+                              ") of symbol likelihoods");
+    const py::ssize_t width = b.shape[2];
+    if (b.shape[0] > 0 && (b.strides[2] != 8 || (n > 1 && b.strides[1] != 8 * width) ||
+                           (b.shape[0] > 1 && b.strides[0] != 8 * width * n)))
+        throw py::value_error("soft must be C-contiguous");
+    words = static_cast<std::size_t>(b.shape[0]);
+    return {static_cast<const double*>(b.ptr), static_cast<std::size_t>(width), nullptr, false};
+}
+
+// The Chase decoder on the words rows of soft, in the caller's convention (symbols_in, a
+// bijection per caller position, and reverse): (messages (count, k) of the computation field,
+// decoded (count,), distances (count,)), each word's most likely candidate.
+py::tuple chase_decode(int32_t n, int32_t k, const py::buffer& soft, const py::buffer& rows,
+                       int32_t eta, unsigned threads, const py::object& prim,
+                       const std::optional<py::buffer>& symbols_in, bool reverse) {
+    const rsl::Field& F = code_field(n, k, prim);
+    if (eta < 1 || eta > 16 || eta > n) throw py::value_error("eta must be in 1..min(16, n)");
+    const py::buffer_info s = soft.request(), r = rows.request();
+    std::size_t words = 0;
+    rsl::SoftWords channel = soft_words(s, n, F, words);
+    py::buffer_info table;
+    channel.into = symbol_table(symbols_in, n, F, "symbols_in", table);
+    channel.reverse = reverse;
+    // numpy names int64 'l' or 'q' depending on the platform's long.
+    if ((r.format != "l" && r.format != "q") || r.itemsize != 8)
+        throw py::type_error("rows must be an int64 array");
+    if (r.ndim != 1) throw py::value_error("rows must be one-dimensional");
+    const auto count = static_cast<std::size_t>(r.shape[0]);
+    if (count > 1 && r.strides[0] != 8) throw py::value_error("rows must be C-contiguous");
+    const auto* index = static_cast<const int64_t*>(r.ptr);
+    for (std::size_t i = 0; i < count; ++i)
+        if (index[i] < 0 || static_cast<std::size_t>(index[i]) >= words)
+            throw py::value_error("rows must name words of soft (it has " +
+                                  std::to_string(words) + "), got " + std::to_string(index[i]));
+    Chosen out(count, k);
+    run_released(threads, [&](const rsl::BatchOptions& o) {
+        rsl::chase_decode_batch(n, k, channel, index, count, eta, out.msg(), out.ok(), out.dist(),
+                                o, F);
+    });
+    return out.tuple();
+}
+
 // wu_decode's list for every word, on the threads, without the trace.
 std::vector<std::vector<rsl::Poly>> list_decode_words(int32_t n, int32_t k, const py::buffer& words,
                                                       int32_t t_target, unsigned threads) {
@@ -524,6 +577,13 @@ PYBIND11_MODULE(_native, m) {
           "(messages (count * (2^eta - 1), k), decoded (count * (2^eta - 1),))",
           py::arg("n"), py::arg("k"), py::arg("hard"), py::arg("weak"), py::arg("second"),
           py::arg("threads"), py::kw_only(), py::arg("prim") = default_prim);
+    m.def("chase_decode", &chase_decode,
+          "The Chase decoder on the words rows of soft (bit LLRs or symbol likelihoods, in the "
+          "caller's symbols and positions): (messages (count, k), decoded (count,), distances "
+          "(count,)), each word's most likely candidate",
+          py::arg("n"), py::arg("k"), py::arg("soft"), py::arg("rows"), py::arg("eta"),
+          py::arg("threads"), py::kw_only(), py::arg("prim") = default_prim,
+          py::arg("symbols_in") = py::none(), py::arg("reverse") = false);
     m.def("erasure_trials", &erasure_trials,
           "Stochastic erasure trials of each word, the best candidate by its cost table: "
           "(messages (count, k), decoded (count,), distances (count,))",
