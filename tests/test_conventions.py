@@ -404,8 +404,10 @@ def translation_cases():
             for depth in (1, 3)]
 
 
+@pytest.mark.parametrize("reference", ["per-position", "numpy"])
 @pytest.mark.parametrize("args", translation_cases())
-def test_the_native_translation_is_the_numpy_one_byte_for_byte(args, monkeypatch):
+def test_the_native_translation_is_the_reference_one_byte_for_byte(args, reference,
+                                                                   monkeypatch):
     import rsl.convention
 
     code = ReedSolomon(**args)
@@ -431,7 +433,7 @@ def test_the_native_translation_is_the_numpy_one_byte_for_byte(args, monkeypatch
                 code.decode_classical(words[2], with_errors=True))
 
     native = run()
-    monkeypatch.setattr(rsl.convention, "_NATIVE_XLATE", False)
+    monkeypatch.setattr(rsl.convention, "_TRANSLATION", reference)
     plain = run()
     for got, want in zip(native, plain):
         for a, b in zip(got if isinstance(got, tuple) else [got],

@@ -1,5 +1,5 @@
 // The locator of known positions and Forney's values at them. With the first consecutive root
-// α^0 the syndromes are S_i = Σ Y·X^i over the errata X = α^p with values Y.
+// α^fcr the syndromes are S_i = Σ Y·X^(fcr+i) over the errata X = α^p with values Y.
 #include "gf/gf.hpp"
 #include "gf/mul_tables.hpp"
 #include "poly/classical_stages.hpp"
@@ -43,9 +43,11 @@ void locator_of_positions(const int32_t* positions, std::size_t c, uint8_t* Lam,
 }
 
 // Ω = S·Λ mod x^L has degree below L. Λ'(x) = Σ_{j odd} Λ_j·x^(j−1), the odd coefficients as
-// a polynomial in x², does not vanish at a simple root.
+// a polynomial in x², does not vanish at a simple root. The syndromes of the values Y·X^fcr at
+// the roots α^i are those of Y at α^(fcr+i): the formula for fcr = 0 gives Y·X^fcr, and the
+// factor X^(1−fcr) in place of X takes X^fcr back off.
 void errata_values(const uint8_t* S, const uint8_t* Lam, int32_t L, const int32_t* positions,
-                   std::size_t c, uint8_t* Y, const Field& F) {
+                   std::size_t c, uint8_t* Y, const Field& F, uint32_t fcr) {
     const auto& mul = F.tables->mul;
     uint8_t Om[256];
     for (int32_t i = 0; i < L; ++i) {
@@ -59,11 +61,13 @@ void errata_values(const uint8_t* S, const uint8_t* Lam, int32_t L, const int32_
     uint16_t logOm[256], logD[128];
     logs_of(Om, L, logOm, F);
     logs_of(D, dlen, logD, F);
+    const uint32_t q1 = F.q1, e1 = (1 + q1 - fcr % q1) % q1;  // 1 − fcr mod q1
     for (std::size_t j = 0; j < c; ++j) {
         const int32_t p = positions[j];
         const uint8_t den = eval_at_inverse(logD, dlen, p, 2, F);
         const uint8_t num = eval_at_inverse(logOm, L, p, 1, F);
-        Y[j] = F.mul(F.pow[static_cast<std::size_t>(p)], F.div(num, den));
+        const uint32_t e = static_cast<uint32_t>(p) * e1 % q1;
+        Y[j] = F.mul(F.pow[e], F.div(num, den));
     }
 }
 
