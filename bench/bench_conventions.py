@@ -4,10 +4,16 @@
 
 The same (255, 223) code, 10 000 words with 16 errors, encoded and decoded classically on one
 thread, in rsl_engine's own convention and in a translated one (message first, first root α^1:
-reedsolo's fcr=1, the same field, so the native work is identical and the difference is the
-tables and copies on the way in and out), and interleaved to depth 5 (CCSDS's block shape, in
-the same field). The CCSDS row computes natively in another field (alpha^11's minimal
-polynomial), so its ratio holds that field's cost as well as the translation's.
+reedsolo's fcr=1, the same field, so the difference is the first root and the copies on the way
+in and out), and interleaved to depth 5 (CCSDS's block shape, in the same field). The CCSDS row
+computes natively in another field (alpha^11's minimal polynomial), so its ratio holds that
+field's cost as well as the translation's. Codes over GF(16) and GF(64) (first root α^1,
+message first) against the default convention's code of the same (n, k), ⌊(n − k)/2⌋ errors.
+
+Each convention is measured twice in the same run: as rsl does it (one symbol table each way,
+the first root taken by the native encoder and decoder) and through the reference path (a
+table per position with the first root folded in: rsl.convention._TRANSLATION =
+"per-position"), the way it was done before the decoder took fcr.
 
 With the peers' benchmark program (`cmake --build --preset bench --target bench_decode_peers`),
 libfec's decode_rs_ccsds decodes CCSDS words natively per word (its ccsds/libfec rows) and
@@ -23,6 +29,7 @@ from pathlib import Path
 
 import numpy as np
 
+import rsl.convention
 from rsl import ReedSolomon
 
 
@@ -38,16 +45,29 @@ def best_of(repeats, call):
 
 
 def measure(code, count, seed):
+    """The least CPU time to encode count messages and to decode count words with
+    ⌊(n − k)/2⌋ errors each, on one thread."""
     rng = np.random.default_rng(seed)
-    messages = rng.integers(0, 256, (count // code.interleave, code.interleave * code.k),
+    q = 1 << (code.prim.bit_length() - 1)
+    e = (code.n - code.k) // 2
+    messages = rng.integers(0, q, (count // code.interleave, code.interleave * code.k),
                             dtype=np.uint8)
     words = code.encode(messages)
-    for w in words.reshape(-1, code.interleave, code.n):  # any 16 positions of each codeword
+    for w in words.reshape(-1, code.interleave, code.n):  # any e positions of each codeword
         for row in w:
-            row[rng.permutation(code.n)[:16]] ^= rng.integers(1, 256, 16, dtype=np.uint8)
+            row[rng.permutation(code.n)[:e]] ^= rng.integers(1, q, e, dtype=np.uint8)
     enc = best_of(5, lambda: code.encode(messages, threads=1))
     dec = best_of(5, lambda: code.decode_classical(words, threads=1))
     return enc, dec
+
+
+def per_position(code, count, seed):
+    """measure through the reference path of per-position tables."""
+    saved, rsl.convention._TRANSLATION = rsl.convention._TRANSLATION, "per-position"
+    try:
+        return measure(code, count, seed)
+    finally:
+        rsl.convention._TRANSLATION = saved
 
 
 def against_libfec(peers):
@@ -82,22 +102,32 @@ def main():
                         help="the bench_decode_peers program (default: %(default)s)")
     args = parser.parse_args()
     count = 10_000
-    base = measure(ReedSolomon(255, 223), count, 1)
     rows = [
         ("message first, fcr 1", ReedSolomon(255, 223, fcr=1, layout="message-first")),
         ("message first, fcr 1, interleave 5",
          ReedSolomon(255, 223, fcr=1, layout="message-first", interleave=5)),
         # Another native field as well: the tables' cost and the field's together.
         ("CCSDS (0x187, alpha^11, fcr 112, dual basis)", ReedSolomon.preset("ccsds")),
+        ("GF(64) 0x43, fcr 1, message first",
+         ReedSolomon(63, 55, prim=0x43, fcr=1, layout="message-first")),
+        ("GF(16) 0x13, fcr 1, message first",
+         ReedSolomon(15, 11, prim=0x13, fcr=1, layout="message-first")),
     ]
-    print(f"(255, 223), {count} words, 1 thread; default convention: encode "
-          f"{base[0] / count * 1e6:.2f} us/word, decode_classical {base[1] / count * 1e6:.2f} "
-          f"us/word")
+    bases = {}
     for name, code in rows:
-        enc, dec = measure(code, count, 1)
-        print(f"{name}: encode {enc / count * 1e6:.2f} us/word ({enc / base[0]:.2f}x the "
-              f"default), decode_classical {dec / count * 1e6:.2f} us/word "
-              f"({dec / base[1]:.2f}x)")
+        nk = (code.n, code.k)
+        if nk not in bases:
+            bases[nk] = measure(ReedSolomon(*nk), count, 1)
+            enc, dec = bases[nk]
+            print(f"{nk}, {count} words, 1 thread; default convention: encode "
+                  f"{enc / count * 1e6:.2f} us/word, decode_classical {dec / count * 1e6:.2f} "
+                  f"us/word")
+        base = bases[nk]
+        for how, (enc, dec) in [("one table, native fcr", measure(code, count, 1)),
+                                ("per-position tables", per_position(code, count, 1))]:
+            print(f"  {name}, {how}: encode {enc / count * 1e6:.2f} us/word "
+                  f"({enc / base[0]:.2f}x the default), decode_classical "
+                  f"{dec / count * 1e6:.2f} us/word ({dec / base[1]:.2f}x)")
     if args.peers.exists():
         against_libfec(str(args.peers))
     else:

@@ -123,25 +123,24 @@ void scatter(uint8_t* dst, const uint8_t* src, const Walks& at, std::size_t len,
     }
 }
 
-// One direction of a shared map: its table as a byte map, or none (symbols as they are).
+// One direction of a shared map: its table as a byte map, or the identity (a reversed copy
+// still goes through it: its vector form reverses faster than a loop over bytes).
 class Direction {
 public:
-    Direction(const uint8_t* table, std::size_t q) {
-        if (table != nullptr) map_.emplace(byte_map(table, q));
+    Direction(const uint8_t* table, std::size_t q) : plain_(table == nullptr) {
+        uint8_t identity[256];
+        for (std::size_t b = 0; b < 256; ++b) identity[b] = static_cast<uint8_t>(b);
+        map_ = byte_map(plain_ ? identity : table, plain_ ? 256 : q);
     }
     // dst[i] = M(src[i]), or M(src[len − 1 − i]) reversed; in place when not reversed.
     void apply(const uint8_t* src, std::size_t len, uint8_t* dst, bool reversed) const {
-        if (map_) {
-            map_bytes(*map_, src, len, dst, reversed);
-        } else if (reversed) {
-            for (std::size_t i = 0; i < len; ++i) dst[i] = src[len - 1 - i];
-        } else if (dst != src) {
-            std::memcpy(dst, src, len);
-        }
+        if (!plain_ || reversed) map_bytes(map_, src, len, dst, reversed);
+        else if (dst != src) std::memcpy(dst, src, len);
     }
 
 private:
-    std::optional<ByteMap> map_;
+    bool plain_;
+    ByteMap map_;
 };
 
 // Word w's row of width symbols in the caller's array under a shared map, and the row in

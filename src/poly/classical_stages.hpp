@@ -50,5 +50,11 @@ int32_t chien_roots_reference(const uint8_t* Lam, std::size_t D, int32_t m, int3
 void errata_values(const uint8_t* S, const uint8_t* Lam, int32_t L, const int32_t* positions,
                    std::size_t c, uint8_t* Y, const Field& F = default_field(),
                    uint32_t fcr = 0);
+// The same values for c positions in lo … n − 1 (n ≤ q1) where Λ has L distinct roots, with Ω
+// and Λ' evaluated along the whole run of positions rather than one position at a time: the
+// faster from a few positions on.
+void errata_values_run(const uint8_t* S, const uint8_t* Lam, int32_t L, int32_t lo, int32_t n,
+                       const int32_t* positions, std::size_t c, uint8_t* Y,
+                       const Field& F = default_field(), uint32_t fcr = 0);
 
 }  // namespace rsl

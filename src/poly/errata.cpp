@@ -63,7 +63,13 @@ bool correct(int32_t n, int32_t k, const uint8_t* S, const int32_t* positions, i
     // The values in the message part: the roots from n − k on.
     const int32_t first = static_cast<int32_t>(std::lower_bound(roots, roots + L, nk) - roots);
     uint8_t Y[256];
-    errata_values(S, Lam, L, roots + first, static_cast<std::size_t>(L - first), Y, F, fcr);
+    const auto c = static_cast<std::size_t>(L - first);
+    // Evaluating along the run costs a few vector products per coefficient; one position at a
+    // time costs a product per coefficient and position.
+    if (Fast && c >= 4)
+        errata_values_run(S, Lam, L, nk, n, roots + first, c, Y, F, fcr);
+    else
+        errata_values(S, Lam, L, roots + first, c, Y, F, fcr);
     for (int32_t i = first; i < L; ++i) msg[roots[i] - nk] ^= Y[i - first];
     return true;
 }
