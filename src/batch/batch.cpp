@@ -250,7 +250,9 @@ bool encode_batch(int32_t n, int32_t k, const uint8_t* messages, std::size_t cou
             for (std::size_t i = begin; i < end; ++i) one(messages + i * uk, codewords + i * un);
         });
     }
-    if (map.shared) return encode_shared(n, k, messages, count, codewords, options, F, map, one);
+    // Without tables only the order changes: the shared path's vector copies do that.
+    const bool shared = map.shared || (map.in == nullptr && map.out == nullptr);
+    if (shared) return encode_shared(n, k, messages, count, codewords, options, F, map, one);
     const std::size_t r = un - uk, q = F.size;
     const uint8_t* in = map.in != nullptr ? map.in + r * q : nullptr;
     return run_batch(count, group, options, [&](std::size_t begin, std::size_t end) {
@@ -285,7 +287,7 @@ bool decode_classical_batch(int32_t n, int32_t k, const uint8_t* words, const ui
                                            erased != nullptr ? erased + i * un : nullptr,
                                            messages + i * uk, F, map.fcr);
         });
-    if (map.shared)
+    if (map.shared || (map.in == nullptr && map.out == nullptr))
         return decode_shared(n, k, words, erased, count, messages, decoded, options, F, map);
     const std::size_t q = F.size;
     const uint8_t* out = map.out != nullptr ? map.out + (un - uk) * q : nullptr;
