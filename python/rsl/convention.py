@@ -7,12 +7,10 @@ of the generator (roots alpha^(fcr+j), j = 0 … n−k−1), a layout, a basis o
 an interleaving depth. Three facts carry any such code onto a native one:
 
 - the field with alpha is isomorphic to GF(2)[x]/p, p alpha's minimal polynomial, with alpha
-  going to x = 2: a symbol-by-symbol table, into which the CCSDS dual basis is folded (both
-  GF(2)-linear, so the native module applies it as one 8×8 bit matrix);
-- the native encoder and decoder take the roots alpha^(fcr+j) themselves; equivalently (the
-  reference form), scaling the coefficient of x^i by alpha^(fcr·i) moves the roots to alpha^j
-  without moving any error: words go in scaled and codewords come out unscaled, so a
-  systematic encoding stays systematic, each position with a table of its own;
+  going to x = 2: a symbol-by-symbol table (GF(2)-linear, an 8×8 bit matrix natively), into
+  which the CCSDS dual basis is folded;
+- the native encoder and decoder take the roots alpha^(fcr+j); equivalently (a table per
+  position), scaling x^i's coefficient by alpha^(fcr·i) moves them to alpha^j, errors in place;
 - "message-first" (message, then parity, highest power first: reedsolo's, galois', libfec's)
   is the native word reversed, its message reversed too.
 
@@ -60,11 +58,8 @@ DEFAULT_PRIM = 0x11d
 # The dual basis of CCSDS is the one of 1, β, …, β^7 with β = α^117 in GF(2)[x]/0x187.
 CCSDS_PRIM = 0x187
 CCSDS_BETA_LOG = 117
-# How encode and decode_classical reach the native module, which translates each word on the
-# thread that decodes it: "native" hands it one symbol table each way and fcr, for its encoder
-# and decoder to take the roots alpha^(fcr+j) themselves; "per-position" a table for every
-# position with the scaling by alpha^(fcr·i) folded in, fcr 0 natively; "numpy" translates
-# whole batches with numpy first. The last two are the plain paths the first is checked against.
+# How encode and decode_classical translate: "native" (one table each way, and fcr), or the plain
+# paths it is checked against, "per-position" (tables, fcr 0 natively) and "numpy" (in Python).
 _TRANSLATION = "native"
 
 
@@ -79,8 +74,8 @@ class Convention:
     """The checked parameters of a convention and its translation tables for an (n, k) code
     (n, k checked already)."""
 
-    __slots__ = ("_into", "_map", "_outof", "_shared", "alpha", "basis", "fcr", "field",
-                 "identity", "interleave", "k", "layout", "n", "native_prim", "prim")
+    __slots__ = ("_into", "_map", "_outof", "alpha", "basis", "fcr", "field", "identity",
+                 "interleave", "k", "layout", "n", "native_prim", "prim")
 
     def __init__(self, n: int, k: int, *, prim: int = DEFAULT_PRIM, alpha: int = 2,
                  fcr: int = 0, layout: str = "parity-first", interleave: int = 1,
@@ -135,15 +130,14 @@ class Convention:
         outof[:, :q] = inverse[native.mul(np.arange(q)[None, :], scale_out[:, None])]
         # Flat, for np.take at row·256 + symbol: a fraction of the time of 2-D fancy indexing.
         self._into, self._outof = into.ravel(), outof.ravel()
+        # The native keywords of each _TRANSLATION (no shared table where it is the identity).
         order = {"reverse": self.reversed, "interleave": interleave, **self.native_kw}
-        self._map: dict[str, Any] = {"symbols_in": np.ascontiguousarray(into[:, :q]),
-                                     "symbols_out": np.ascontiguousarray(outof[:, :q]), **order}
-        # The same symbol table at every position; none at all where it is the identity.
-        plain = np.array_equal(phi, np.arange(q))
-        self._shared: dict[str, Any] = {} if plain else {
-            "symbols_in": np.ascontiguousarray(phi, dtype=np.uint8),
-            "symbols_out": np.ascontiguousarray(inverse)}
-        self._shared.update(order, fcr=fcr)
+        shared = {} if np.array_equal(phi, np.arange(q)) else {
+            "symbols_in": phi.astype(np.uint8), "symbols_out": inverse}
+        self._map: dict[str, dict[str, Any]] = {
+            "native": {**shared, **order, "fcr": fcr},
+            "per-position": {"symbols_in": np.ascontiguousarray(into[:, :q]),
+                             "symbols_out": np.ascontiguousarray(outof[:, :q]), **order}}
 
     @property
     def reversed(self) -> bool:
@@ -298,16 +292,13 @@ class Convention:
             return None
         return functools.partial(_native.decode_within, prim=self.native_prim)
 
-    def _native_map(self) -> dict[str, Any]:
-        return self._map if _TRANSLATION == "per-position" else self._shared
-
     def encode(self, rows: Bytes, count: int) -> Bytes:
         """The caller's blocks of codewords (N, I·n) of its blocks of messages (N, I·k)."""
         if self.identity or _TRANSLATION == "numpy":
             native = _native.encode(self.n, self.k, self.messages_in(rows), count,
                                     **self.native_kw)
             return self.encoded_out(native, rows)
-        return _native.encode(self.n, self.k, rows, count, **self._native_map())
+        return _native.encode(self.n, self.k, rows, count, **self._map[_TRANSLATION])
 
     def decode_classical(self, rows: Bytes, mask: Bytes | None, count: int, single: bool,
                          with_errors: bool
@@ -323,7 +314,7 @@ class Convention:
             messages = self.merge(self.messages_out(messages), k)
         else:
             messages, decoded = _native.decode_classical(n, k, rows, mask, count,
-                                                         **self._native_map())
+                                                         **self._map[_TRANSLATION])
         decoded = self.per_block(decoded)
         if not with_errors:
             return (messages[0], self.first(decoded)) if single else (messages, decoded)
