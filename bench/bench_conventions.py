@@ -44,9 +44,8 @@ def best_of(repeats, call):
     return best
 
 
-def measure(code, count, seed):
-    """The least CPU time to encode count messages and to decode count words with
-    ⌊(n − k)/2⌋ errors each, on one thread."""
+def workload(code, count, seed):
+    """count messages and their codewords with ⌊(n − k)/2⌋ errors each."""
     rng = np.random.default_rng(seed)
     q = 1 << (code.prim.bit_length() - 1)
     e = (code.n - code.k) // 2
@@ -56,43 +55,70 @@ def measure(code, count, seed):
     for w in words.reshape(-1, code.interleave, code.n):  # any e positions of each codeword
         for row in w:
             row[rng.permutation(code.n)[:e]] ^= rng.integers(1, q, e, dtype=np.uint8)
-    enc = best_of(5, lambda: code.encode(messages, threads=1))
-    dec = best_of(5, lambda: code.decode_classical(words, threads=1))
-    return enc, dec
+    return messages, words
 
 
-def per_position(code, count, seed):
-    """measure through the reference path of per-position tables."""
-    saved, rsl.convention._TRANSLATION = rsl.convention._TRANSLATION, "per-position"
+def measure(codes, count, seed, repeats=7):
+    """The least CPU time to encode count messages and to decode count words on one thread,
+    for each (code, translation) of codes. The codes take turns within each repeat, so that a
+    change in the load of a shared machine reaches all of them alike."""
+    work = [workload(code, count, seed) for code, _ in codes]
+    best = [[float("inf")] * 2 for _ in codes]
+    saved = rsl.convention._TRANSLATION
     try:
-        return measure(code, count, seed)
+        for _ in range(repeats):
+            for (code, how), (messages, words), b in zip(codes, work, best):
+                rsl.convention._TRANSLATION = how
+                b[0] = min(b[0], best_of(1, lambda: code.encode(messages, threads=1)))
+                b[1] = min(b[1], best_of(1, lambda: code.decode_classical(words, threads=1)))
     finally:
         rsl.convention._TRANSLATION = saved
+    return best
 
 
-def against_libfec(peers):
+def native_ccsds(peers, repetitions):
+    """The least CPU time per word of each ccsds/<impl>/255_223/<errors> row over repetitions
+    runs: {(impl, errors): seconds}. libfec's rows time one word, rsl's a batch of 256."""
+    run = subprocess.run([peers, "--benchmark_filter=^ccsds/", "--benchmark_format=json",
+                          "--benchmark_min_time=0.3s", f"--benchmark_repetitions={repetitions}"],
+                         check=True, capture_output=True, text=True)
+    best = {}
+    for b in json.loads(run.stdout)["benchmarks"]:
+        if b.get("run_type") != "iteration":
+            continue
+        _, impl, _, errors = b["name"].split("/")[:4]
+        per_word = b["cpu_time"] * 1e-9 / (1 if impl == "libfec" else 256)  # the times are in ns
+        key = (impl, int(errors))
+        best[key] = min(best.get(key, float("inf")), per_word)
+    return best
+
+
+def against_libfec(peers, repetitions=5):
     """libfec's CPU time per CCSDS word against ReedSolomon.preset("ccsds"), on the words the
-    peers' program dumps."""
+    peers' program dumps, and against rsl's batch decoder natively on the same words; the least
+    of several runs each."""
     with tempfile.TemporaryDirectory() as tmp:
         dump = Path(tmp) / "ccsds.txt"
         subprocess.run([peers, f"--dump_ccsds={dump}"], check=True)
         lines = [list(map(int, line.split())) for line in dump.read_text().splitlines()]
-    run = subprocess.run([peers, "--benchmark_filter=^ccsds/", "--benchmark_format=json",
-                          "--benchmark_min_time=0.5s"], check=True, capture_output=True, text=True)
-    libfec = {int(b["name"].rsplit("/", 1)[1]): b["cpu_time"] * 1e-9
-              for b in json.loads(run.stdout)["benchmarks"]}  # the times are in ns
+    native = native_ccsds(peers, repetitions)
     code = ReedSolomon.preset("ccsds")
-    for errors, theirs in libfec.items():
+    for errors in sorted({e for _, e in native}, reverse=True):
+        theirs = native[("libfec", errors)]
         rows = np.array([line[1:] for line in lines if line[0] == errors], dtype=np.uint8)
         messages, words = rows[:, :code.k], rows[:, code.k:]
         repeat = 40  # a batch of the size of the other rows; every word decodes the same each time
         batch = np.tile(words, (repeat, 1))
         found, ok = code.decode_classical(batch, threads=1)
         assert ok.all() and np.array_equal(found[:len(words)], messages), "a word did not decode"
-        ours = best_of(5, lambda b=batch: code.decode_classical(b, threads=1)) / len(batch)
+        ours = best_of(repetitions, lambda b=batch: code.decode_classical(b, threads=1)) / len(batch)
         print(f"CCSDS (255, 223), {errors} errors, the same {len(words)} words: libfec "
               f"decode_rs_ccsds {theirs * 1e6:.2f} us/word, preset('ccsds').decode_classical "
               f"{ours * 1e6:.2f} us/word: {theirs / ours:.1f}x faster")
+        for impl in ("ours", "per_position"):
+            if (impl, errors) in native:
+                t = native[(impl, errors)]
+                print(f"  natively, {impl}: {t * 1e6:.2f} us/word, {theirs / t:.1f}x libfec")
 
 
 def main():
@@ -113,21 +139,17 @@ def main():
         ("GF(16) 0x13, fcr 1, message first",
          ReedSolomon(15, 11, prim=0x13, fcr=1, layout="message-first")),
     ]
-    bases = {}
     for name, code in rows:
-        nk = (code.n, code.k)
-        if nk not in bases:
-            bases[nk] = measure(ReedSolomon(*nk), count, 1)
-            enc, dec = bases[nk]
-            print(f"{nk}, {count} words, 1 thread; default convention: encode "
-                  f"{enc / count * 1e6:.2f} us/word, decode_classical {dec / count * 1e6:.2f} "
-                  f"us/word")
-        base = bases[nk]
-        for how, (enc, dec) in [("one table, native fcr", measure(code, count, 1)),
-                                ("per-position tables", per_position(code, count, 1))]:
-            print(f"  {name}, {how}: encode {enc / count * 1e6:.2f} us/word "
-                  f"({enc / base[0]:.2f}x the default), decode_classical "
-                  f"{dec / count * 1e6:.2f} us/word ({dec / base[1]:.2f}x)")
+        base, ours, reference = measure([(ReedSolomon(code.n, code.k), "native"),
+                                         (code, "native"), (code, "per-position")], count, 1)
+        print(f"{name} ({code.n}, {code.k}), {count} words, 1 thread; default convention: "
+              f"encode {base[0] / count * 1e6:.2f} us/word, decode_classical "
+              f"{base[1] / count * 1e6:.2f} us/word")
+        for how, (enc, dec) in [("one table, native fcr", ours),
+                                ("per-position tables", reference)]:
+            print(f"  {how}: encode {enc / count * 1e6:.2f} us/word ({enc / base[0]:.2f}x the "
+                  f"default), decode_classical {dec / count * 1e6:.2f} us/word "
+                  f"({dec / base[1]:.2f}x)")
     if args.peers.exists():
         against_libfec(str(args.peers))
     else:

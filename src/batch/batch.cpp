@@ -132,10 +132,21 @@ public:
         for (std::size_t b = 0; b < 256; ++b) identity[b] = static_cast<uint8_t>(b);
         map_ = byte_map(plain_ ? identity : table, plain_ ? 256 : q);
     }
-    // dst[i] = M(src[i]), or M(src[len − 1 − i]) reversed; in place when not reversed.
+    // dst[i] = M(src[i]), or M(src[len − 1 − i]) reversed; in place when not reversed. The
+    // rows of a small field's code are looked up here: a call through the variants' table
+    // would cost them more than their lookups.
     void apply(const uint8_t* src, std::size_t len, uint8_t* dst, bool reversed) const {
-        if (!plain_ || reversed) map_bytes(map_, src, len, dst, reversed);
-        else if (dst != src) std::memcpy(dst, src, len);
+        if (plain_ && !reversed) {
+            if (dst != src) std::memcpy(dst, src, len);
+        } else if (len < 32) {
+            const uint8_t* table = map_.table;
+            if (reversed)
+                for (std::size_t i = 0; i < len; ++i) dst[i] = table[src[len - 1 - i]];
+            else
+                for (std::size_t i = 0; i < len; ++i) dst[i] = table[src[i]];
+        } else {
+            map_bytes(map_, src, len, dst, reversed);
+        }
     }
 
 private:
@@ -154,13 +165,21 @@ struct Rows {
         const std::size_t I = map.interleave;
         return (w / I) * I * width + w % I;
     }
-    std::size_t at(std::size_t t) const {
-        return (map.reverse ? width - 1 - t : t) * map.interleave;
+    // Native position 0 of the row starting at p, and the step to the next one.
+    template <class P>
+    P first(P p) const {
+        return map.reverse ? p + (width - 1) * map.interleave : p;
+    }
+    std::ptrdiff_t step() const {
+        const auto I = static_cast<std::ptrdiff_t>(map.interleave);
+        return map.reverse ? -I : I;
     }
     void fetch(const Direction& d, const uint8_t* from, std::size_t w, uint8_t* row) const {
         const uint8_t* src = from + start(w);
         if (map.interleave == 1) return d.apply(src, width, row, map.reverse);
-        for (std::size_t t = 0; t < width; ++t) row[t] = src[at(t)];
+        const std::ptrdiff_t s = step();
+        const uint8_t* p = first(src);
+        for (std::size_t t = 0; t < width; ++t) row[t] = p[static_cast<std::ptrdiff_t>(t) * s];
         d.apply(row, width, row, false);
     }
     // The first len symbols of the native row into word w (len ≤ width: at its own positions).
@@ -171,7 +190,9 @@ struct Rows {
             return d.apply(row, len, dst, map.reverse);
         }
         d.apply(row, len, row, false);
-        for (std::size_t t = 0; t < len; ++t) dst[at(t)] = row[t];
+        const std::ptrdiff_t s = step();
+        uint8_t* p = first(dst);
+        for (std::size_t t = 0; t < len; ++t) p[static_cast<std::ptrdiff_t>(t) * s] = row[t];
     }
 };
 
@@ -188,12 +209,13 @@ bool encode_shared(int32_t n, int32_t k, const uint8_t* messages, std::size_t co
             msg_rows.fetch(in, messages, i, message);
             one(message, codeword);
             word_rows.put(out, codeword, un - uk, codewords, i);
-            // The message symbols as the caller gave them, at the other end when reversed.
+            // The message symbols as the caller gave them, at the other end when reversed: a
+            // block's are its I·k message symbols in one run, copied with its first codeword.
             const std::size_t I = map.interleave;
+            if (i % I != 0) continue;
             const uint8_t* from = messages + msg_rows.start(i);
-            uint8_t* to = codewords + word_rows.start(i) + (map.reverse ? 0 : un - uk) * I;
-            if (I == 1) std::memcpy(to, from, uk);
-            else for (std::size_t t = 0; t < uk; ++t) to[t * I] = from[t * I];
+            std::memcpy(codewords + word_rows.start(i) + (map.reverse ? 0 : un - uk) * I, from,
+                        I * uk);
         }
     });
 }

@@ -26,7 +26,8 @@ __m256i reverse32(__m256i v) {
 
 void map_bytes_avx2(const ByteMap& M, const uint8_t* src, std::size_t len, uint8_t* dst,
                     bool reversed) {
-    if (!M.linear) return map_bytes_scalar(M, src, len, dst, reversed);
+    // A short run costs less looked up than through a vector and its buffer.
+    if (!M.linear || len < 32) return map_bytes_scalar(M, src, len, dst, reversed);
     const __m256i lo = both_lanes(M.lo), hi = both_lanes(M.hi), nib = _mm256_set1_epi8(0x0f);
     auto map = [&](__m256i b) {
         const __m256i l = _mm256_shuffle_epi8(lo, _mm256_and_si256(b, nib));

@@ -23,7 +23,8 @@ __m512i reverse64(__m512i v) {
 
 void map_bytes_gfni(const ByteMap& M, const uint8_t* src, std::size_t len, uint8_t* dst,
                     bool reversed) {
-    if (!M.linear) return map_bytes_scalar(M, src, len, dst, reversed);
+    // A short run costs less looked up than through a vector and its buffer.
+    if (!M.linear || len < 32) return map_bytes_scalar(M, src, len, dst, reversed);
     const __m512i A = _mm512_set1_epi64(static_cast<long long>(M.affine));
     if (!reversed) {
         // Masked lanes are neither read nor written: the tail needs no buffer.
