@@ -15,9 +15,14 @@ the first root taken by the native encoder and decoder) and through the referenc
 table per position with the first root folded in: rsl.convention._TRANSLATION =
 "per-position"), the way it was done before the decoder took fcr.
 
+The codes of a row take turns within each of its repeats and each keeps its least CPU time,
+so that the load of a shared machine weighs on all of them alike.
+
 With the peers' benchmark program (`cmake --build --preset bench --target bench_decode_peers`),
 libfec's decode_rs_ccsds decodes CCSDS words natively per word (its ccsds/libfec rows) and
-ReedSolomon.preset("ccsds").decode_classical the very same words on one thread, 16 errors and 2.
+ReedSolomon.preset("ccsds").decode_classical the very same words on one thread, 16 errors and 2;
+so does rsl's batch decoder natively (the ccsds/ours and ccsds/per_position rows). The peers'
+figures are the least of five repetitions.
 """
 
 import argparse
