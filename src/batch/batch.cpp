@@ -196,6 +196,8 @@ struct Rows {
     }
 };
 
+// encode_batch under a shared map or none: each message mapped (and reversed) into native
+// order, encoded by one, its check symbols mapped back into place.
 template <class One>
 bool encode_shared(int32_t n, int32_t k, const uint8_t* messages, std::size_t count,
                    uint8_t* codewords, const BatchOptions& options, const Field& F,
@@ -220,6 +222,8 @@ bool encode_shared(int32_t n, int32_t k, const uint8_t* messages, std::size_t co
     });
 }
 
+// decode_classical_batch likewise: the decoder takes fcr itself, so a word needs no more than
+// its symbols mapped into native order and its message mapped back.
 bool decode_shared(int32_t n, int32_t k, const uint8_t* words, const uint8_t* erased,
                    std::size_t count, uint8_t* messages, uint8_t* decoded,
                    const BatchOptions& options, const Field& F, const SymbolMap& map) {
