@@ -197,19 +197,19 @@ struct Rows {
 };
 
 // encode_batch under a shared map or none: each message mapped (and reversed) into native
-// order, encoded by one, its check symbols mapped back into place.
-template <class One>
+// order where the encoder reads it, check symbols computed by checks, mapped back into place.
+template <class Checks>
 bool encode_shared(int32_t n, int32_t k, const uint8_t* messages, std::size_t count,
                    uint8_t* codewords, const BatchOptions& options, const Field& F,
-                   const SymbolMap& map, const One& one) {
+                   const SymbolMap& map, const Checks& checks) {
     const auto un = static_cast<std::size_t>(n), uk = static_cast<std::size_t>(k);
     const Direction in(map.in, F.size), out(map.out, F.size);
     const Rows msg_rows{map, uk}, word_rows{map, un};
     return run_batch(count, group, options, [&](std::size_t begin, std::size_t end) {
-        uint8_t message[256], codeword[256];
+        uint8_t codeword[256];
         for (std::size_t i = begin; i < end; ++i) {
-            msg_rows.fetch(in, messages, i, message);
-            one(message, codeword);
+            msg_rows.fetch(in, messages, i, codeword + (un - uk));
+            checks(codeword);
             word_rows.put(out, codeword, un - uk, codewords, i);
             // The message symbols as the caller gave them, at the other end when reversed: a
             // block's are its I·k message symbols in one run, copied with its first codeword.
@@ -278,7 +278,14 @@ bool encode_batch(int32_t n, int32_t k, const uint8_t* messages, std::size_t cou
     }
     // Without tables only the order changes: the shared path's vector copies do that.
     const bool shared = map.shared || (map.in == nullptr && map.out == nullptr);
-    if (shared) return encode_shared(n, k, messages, count, codewords, options, F, map, one);
+    if (shared)
+        return encode_shared(n, k, messages, count, codewords, options, F, map,
+                             [&](uint8_t* codeword) {
+                                 if (!small) return table->remainder(codeword);
+                                 uint8_t message[256];
+                                 std::memcpy(message, codeword + (un - uk), uk);
+                                 rs_encode(n, k, g, message, codeword, F);
+                             });
     const std::size_t r = un - uk, q = F.size;
     const uint8_t* in = map.in != nullptr ? map.in + r * q : nullptr;
     return run_batch(count, group, options, [&](std::size_t begin, std::size_t end) {

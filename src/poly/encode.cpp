@@ -51,14 +51,19 @@ SystematicEncoder::SystematicEncoder(int32_t n, int32_t k, const Field& F, uint3
 // below it. The division clears the message places, so the message is put back at the end.
 void SystematicEncoder::encode(const uint8_t* msg, uint8_t* codeword) const {
     const auto nk = static_cast<std::size_t>(n_ - k_), k = static_cast<std::size_t>(k_);
-    std::memset(codeword, 0, nk);
     std::memcpy(codeword + nk, msg, k);
+    remainder(codeword);
+    std::memcpy(codeword + nk, msg, k);
+}
+
+void SystematicEncoder::remainder(uint8_t* codeword) const {
+    const auto nk = static_cast<std::size_t>(n_ - k_), k = static_cast<std::size_t>(k_);
+    std::memset(codeword, 0, nk);
     for (std::size_t i = k; i-- > 0;) {
         const uint8_t* row = products_.data() + static_cast<std::size_t>(codeword[i + nk]) * nk;
         uint8_t* below = codeword + i;
         for (std::size_t j = 0; j < nk; ++j) below[j] ^= row[j];
     }
-    std::memcpy(codeword + nk, msg, k);
 }
 
 }  // namespace rsl

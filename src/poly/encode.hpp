@@ -24,6 +24,10 @@ class SystematicEncoder {
 public:
     SystematicEncoder(int32_t n, int32_t k, const Field& F = default_field(), uint32_t fcr = 0);
     void encode(const uint8_t* msg, uint8_t* codeword) const;
+    // The check symbols alone, of the message already in codeword[n − k … n), which the
+    // division leaves overwritten: no staging copy for a caller that fills the message in
+    // place.
+    void remainder(uint8_t* codeword) const;
 
 private:
     int32_t n_, k_;
