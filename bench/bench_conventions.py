@@ -27,15 +27,19 @@ figures are the least of five repetitions.
 
 import argparse
 import json
+import os
 import subprocess
 import tempfile
 import time
 from pathlib import Path
 
-import numpy as np
+# OpenBLAS's idle threads spin in this process, and process_time counts them: one thread.
+os.environ.setdefault("OPENBLAS_NUM_THREADS", "1")
 
-import rsl.convention
-from rsl import ReedSolomon
+import numpy as np  # noqa: E402
+
+import rsl.convention  # noqa: E402
+from rsl import ReedSolomon  # noqa: E402
 
 
 def best_of(repeats, call):
