@@ -148,6 +148,9 @@ def main():
         ("GF(16) 0x13, fcr 1, message first",
          ReedSolomon(15, 11, prim=0x13, fcr=1, layout="message-first")),
     ]
+    # The first batches of a process run slower (fresh pages for every result array until
+    # malloc's threshold has adapted to their size): a round that is not reported.
+    measure([(ReedSolomon(255, 223), "native")], count, 1, repeats=3)
     for name, code in rows:
         base, ours, reference = measure([(ReedSolomon(code.n, code.k), "native"),
                                          (code, "native"), (code, "per-position")], count, 1)
