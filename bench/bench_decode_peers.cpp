@@ -9,6 +9,11 @@
 //                                         decodes the same words with ReedSolomon.preset("ccsds")
 //   classical_batch/255_223/<threads>     rsl's batch decoder (errors-and-erasures, on bytes) per
 //                                         word over 10 000 words, on 1 or 2 threads
+//   ccsds/<impl>/255_223/<errors>         rsl's batch decoder on the very same CCSDS words as
+//                                         libfec's row, 256 a batch on one thread (time per
+//                                         batch): impl ours (one symbol table each way, fcr
+//                                         taken by the decoder) or per_position (a table per
+//                                         position with fcr folded in, fcr 0 natively)
 //   classical_stage/<stage>/<impl>/255_223 the same split by stage, ours and reference
 //   wu_decode/<impl>/<n>_<k>             native wu_decode per list-path word, ours or reference
 //   list_stage/<stage>/<impl>/<n>_<k>    its split: classical, interpolation, roots, recovery
@@ -161,6 +166,77 @@ void BM_ccsds_libfec(benchmark::State& state) {
     if (decoded != i) state.SkipWithError("libfec did not decode a word");
 }
 BENCHMARK(BM_ccsds_libfec)->Name("ccsds/libfec/255_223")->Arg(16)->Arg(2);
+
+// CCSDS's convention as rsl.ReedSolomon.preset("ccsds") hands it to the batch decoder: symbols
+// of GF(2)[x]/0x187 in the dual basis (libfec's own tables), carried to the native field of
+// α^11 (its minimal polynomial, with α^11 ↦ x); generator roots α^(11·(112 + j)); message first.
+struct CcsdsMap {
+    const rsl::Field* F;
+    std::vector<uint8_t> in, out;  // 256 bytes shared, or 255 × 256 per position
+    rsl::SymbolMap map;
+};
+
+uint8_t mul_0x187(uint8_t a, uint8_t b) {
+    unsigned r = 0, x = a;
+    for (unsigned y = b; y != 0; y >>= 1, x = (x << 1) ^ ((x & 0x80) != 0 ? 0x187 : 0))
+        if ((y & 1) != 0) r ^= x;
+    return static_cast<uint8_t>(r);
+}
+
+CcsdsMap ccsds_map(bool per_position) {
+    constexpr uint8_t beta = 173;  // α^11 in GF(2)[x]/0x187
+    constexpr unsigned fcr = 112;
+    unsigned prim = 0;  // beta's minimal polynomial: the one of degree 8 that vanishes at beta
+    for (unsigned p = 0x100; p < 0x200 && prim == 0; ++p) {
+        uint8_t acc = 0;
+        for (int j = 8; j >= 0; --j) acc = static_cast<uint8_t>(mul_0x187(acc, beta) ^ ((p >> j) & 1));
+        if (acc == 0) prim = p;
+    }
+    CcsdsMap c{&rsl::field_for(prim), {}, {}, {}};
+    const rsl::Field& F = *c.F;
+    uint8_t iso[256] = {}, e = 1;  // beta^i ↦ x^i
+    for (unsigned i = 0; i < 255; ++i, e = mul_0x187(e, beta)) iso[e] = F.pow[i];
+    uint8_t in[256], out[256];
+    for (unsigned s = 0; s < 256; ++s) in[s] = iso[Tal1tab[s]];
+    for (unsigned s = 0; s < 256; ++s) out[in[s]] = static_cast<uint8_t>(s);
+    if (!per_position) {
+        c.in.assign(in, in + 256), c.out.assign(out, out + 256);
+        c.map = {c.in.data(), c.out.data(), true, 1, true, fcr};
+        return c;
+    }
+    // Native position i scaled by x^(fcr·i) on the way in, by its inverse on the way out.
+    c.in.resize(255 * 256), c.out.resize(255 * 256);
+    for (unsigned i = 0; i < 255; ++i) {
+        const uint8_t up = F.pow[fcr * i % 255], down = F.inv_pow[fcr * i % 255];
+        for (unsigned s = 0; s < 256; ++s) {
+            c.in[i * 256 + s] = F.mul(in[s], up);
+            c.out[i * 256 + s] = out[F.mul(static_cast<uint8_t>(s), down)];
+        }
+    }
+    c.map = {c.in.data(), c.out.data(), true, 1, false, 0};
+    return c;
+}
+
+void BM_ccsds_ours(benchmark::State& state, bool per_position) {
+    const int errors = int(state.range(0));
+    const auto& ws = ccsds_words(errors);
+    const CcsdsMap c = ccsds_map(per_position);
+    std::vector<uint8_t> words, messages(ws.size() * 223), decoded(ws.size());
+    for (const CcsdsWord& w : ws) words.insert(words.end(), w.received.begin(), w.received.end());
+    for (auto _ : state) {
+        rsl::decode_classical_batch(255, 223, words.data(), nullptr, ws.size(), messages.data(),
+                                    decoded.data(), {}, *c.F, c.map);
+        benchmark::DoNotOptimize(messages.data());
+    }
+    for (std::size_t i = 0; i < ws.size(); ++i)
+        if (decoded[i] == 0 || !std::equal(ws[i].msg.begin(), ws[i].msg.end(),
+                                           messages.begin() + std::ptrdiff_t(i * 223)))
+            return state.SkipWithError("a CCSDS word did not decode to its message");
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(ws.size()));
+}
+BENCHMARK_CAPTURE(BM_ccsds_ours, ours, false)->Name("ccsds/ours/255_223")->Arg(16)->Arg(2);
+BENCHMARK_CAPTURE(BM_ccsds_ours, per_position, true)
+    ->Name("ccsds/per_position/255_223")->Arg(16)->Arg(2);
 
 // The batch behind rsl.ReedSolomon.decode_classical: 10 000 words as one byte array, one call.
 void BM_classical_batch(benchmark::State& state) {

@@ -404,8 +404,10 @@ def translation_cases():
             for depth in (1, 3)]
 
 
+@pytest.mark.parametrize("reference", ["per-position", "numpy"])
 @pytest.mark.parametrize("args", translation_cases())
-def test_the_native_translation_is_the_numpy_one_byte_for_byte(args, monkeypatch):
+def test_the_native_translation_is_the_reference_one_byte_for_byte(args, reference,
+                                                                   monkeypatch):
     import rsl.convention
 
     code = ReedSolomon(**args)
@@ -431,7 +433,7 @@ def test_the_native_translation_is_the_numpy_one_byte_for_byte(args, monkeypatch
                 code.decode_classical(words[2], with_errors=True))
 
     native = run()
-    monkeypatch.setattr(rsl.convention, "_NATIVE_XLATE", False)
+    monkeypatch.setattr(rsl.convention, "_TRANSLATION", reference)
     plain = run()
     for got, want in zip(native, plain):
         for a, b in zip(got if isinstance(got, tuple) else [got],
@@ -486,6 +488,29 @@ BAD_TABLE = with_row(identity_tables(15, 16), 3, [0] * 16)
     (lambda: _native.decode_classical(15, 5, np.zeros((2, 30), np.uint8),
                                       np.zeros((2, 15), np.uint8), 1, interleave=2),
      ValueError, r"erased must have shape \(count, 30\)"),
+    # One table for every position: 2^m entries, a bijection, and the same kind both ways.
+    (lambda: _native.encode(15, 5, np.zeros((1, 5), np.uint8), 1, prim=0x13,
+                            symbols_in=np.arange(15, dtype=np.uint8)), ValueError,
+     r"symbols_in must have shape \(n, 2\^m\) = \(15, 16\) or \(2\^m,\) = \(16,\)"),
+    (lambda: _native.decode_classical(15, 5, np.zeros((1, 15), np.uint8), None, 1, prim=0x13,
+                                      symbols_out=np.array([*range(15), 200], np.uint8)),
+     ValueError, "symbols_out row 0 is not a bijection of 0..15"),
+    (lambda: _native.decode_classical(15, 5, np.zeros((1, 15), np.uint8), None, 1, prim=0x13,
+                                      symbols_in=np.arange(32, dtype=np.uint8)[::2]),
+     ValueError, "symbols_in must be C-contiguous"),
+    (lambda: _native.encode(15, 5, np.zeros((1, 5), np.uint8), 1, prim=0x13,
+                            symbols_in=np.arange(16, dtype=np.uint8),
+                            symbols_out=identity_tables(15, 16)), ValueError,
+     r"symbols_in and symbols_out must both have shape \(n, 2\^m\) or both \(2\^m,\)"),
+    # The generator's first root: an exponent of alpha below its order.
+    (lambda: _native.encode(15, 5, np.zeros((1, 5), np.uint8), 1, prim=0x13, fcr=15),
+     ValueError, r"fcr must be in 0..14 for GF\(2\^4\), got 15"),
+    (lambda: _native.decode_classical(15, 5, np.zeros((1, 15), np.uint8), None, 1, fcr=-1),
+     ValueError, r"fcr must be in 0..254 for GF\(2\^8\), got -1"),
+    (lambda: _native.decode_classical(15, 5, np.zeros((1, 15), np.uint8), None, 1, fcr=2**70),
+     ValueError, r"fcr must be in 0..254 for GF\(2\^8\), got 1180591620717411303424"),
+    (lambda: _native.encode(15, 5, np.zeros((1, 5), np.uint8), 1, fcr=1.0), TypeError,
+     "fcr must be an int"),
 ])
 def test_the_native_translation_refuses_tables_and_blocks_it_cannot_read(call, error, match):
     with pytest.raises(error, match=match):

@@ -6,8 +6,9 @@ import numpy as np
 from numpy.typing import NDArray
 
 # encode and decode_classical in a caller's convention: symbols_in / symbols_out (n, 2^m), row i
-# the caller's symbol at native position i to the field's and back; reverse for the
-# message-first order; interleave I for blocks of I codewords (rows of I*n and I*k symbols).
+# the caller's symbol at native position i to the field's and back, or (2^m,) for every
+# position; reverse for the message-first order; interleave I for blocks of I codewords (rows of
+# I*n and I*k symbols); fcr for a generator with the roots alpha^(fcr+j).
 def encode(
     n: int,
     k: int,
@@ -19,6 +20,7 @@ def encode(
     symbols_out: NDArray[np.uint8] | None = None,
     reverse: bool = False,
     interleave: int = 1,
+    fcr: int = 0,
 ) -> NDArray[np.uint8]: ...
 def decode_classical(
     n: int,
@@ -32,6 +34,7 @@ def decode_classical(
     symbols_out: NDArray[np.uint8] | None = None,
     reverse: bool = False,
     interleave: int = 1,
+    fcr: int = 0,
 ) -> tuple[NDArray[np.uint8], NDArray[np.bool_]]: ...
 def chase_trials(
     n: int,

@@ -4,14 +4,13 @@ symbols first.
 
 A convention is a field GF(2)[x]/prim, a primitive element alpha, the first root alpha^fcr
 of the generator (roots alpha^(fcr+j), j = 0 … n−k−1), a layout, a basis of each symbol and
-an interleaving depth. Three facts carry any such code onto a native one, each a table
-chosen once per code:
+an interleaving depth. Three facts carry any such code onto a native one:
 
 - the field with alpha is isomorphic to GF(2)[x]/p, p alpha's minimal polynomial, with alpha
-  going to x = 2: a symbol-by-symbol table, into which the CCSDS dual basis is folded;
-- scaling the coefficient of x^i by alpha^(fcr·i) moves the roots alpha^(fcr+j) to alpha^j
-  without moving any error: words go in scaled and codewords come out unscaled, so a systematic
-  encoding stays systematic;
+  going to x = 2: a symbol-by-symbol table (GF(2)-linear, an 8×8 bit matrix natively), into
+  which the CCSDS dual basis is folded;
+- the native encoder and decoder take the roots alpha^(fcr+j); equivalently (a table per
+  position), scaling x^i's coefficient by alpha^(fcr·i) moves them to alpha^j, errors in place;
 - "message-first" (message, then parity, highest power first: reedsolo's, galois', libfec's)
   is the native word reversed, its message reversed too.
 
@@ -59,10 +58,9 @@ DEFAULT_PRIM = 0x11d
 # The dual basis of CCSDS is the one of 1, β, …, β^7 with β = α^117 in GF(2)[x]/0x187.
 CCSDS_PRIM = 0x187
 CCSDS_BETA_LOG = 117
-# True: encode and decode_classical hand the tables to the native module, which translates each
-# word on the thread that decodes it; False translates whole batches with numpy first, the
-# plain path the native one is checked against.
-_NATIVE_XLATE = True
+# How encode and decode_classical translate: "native" (one table each way, and fcr), or the plain
+# paths it is checked against, "per-position" (tables, fcr 0 natively) and "numpy" (in Python).
+_TRANSLATION = "native"
 
 
 def _lookup(table: Bytes, rows: NDArray[np.uint8], start: int, stop: int) -> Bytes:
@@ -132,10 +130,14 @@ class Convention:
         outof[:, :q] = inverse[native.mul(np.arange(q)[None, :], scale_out[:, None])]
         # Flat, for np.take at row·256 + symbol: a fraction of the time of 2-D fancy indexing.
         self._into, self._outof = into.ravel(), outof.ravel()
-        self._map: dict[str, Any] = {"symbols_in": np.ascontiguousarray(into[:, :q]),
-                                     "symbols_out": np.ascontiguousarray(outof[:, :q]),
-                                     "reverse": self.reversed, "interleave": interleave,
-                                     **self.native_kw}
+        # The native keywords of each _TRANSLATION (no shared table where it is the identity).
+        order = {"reverse": self.reversed, "interleave": interleave, **self.native_kw}
+        shared = {} if np.array_equal(phi, np.arange(q)) else {
+            "symbols_in": phi.astype(np.uint8), "symbols_out": inverse}
+        self._map: dict[str, dict[str, Any]] = {
+            "native": {**shared, **order, "fcr": fcr},
+            "per-position": {"symbols_in": np.ascontiguousarray(into[:, :q]),
+                             "symbols_out": np.ascontiguousarray(outof[:, :q]), **order}}
 
     @property
     def reversed(self) -> bool:
@@ -294,18 +296,18 @@ class Convention:
 
     def encode(self, rows: Bytes, count: int) -> Bytes:
         """The caller's blocks of codewords (N, I·n) of its blocks of messages (N, I·k)."""
-        if self.identity or not _NATIVE_XLATE:
+        if self.identity or _TRANSLATION == "numpy":
             native = _native.encode(self.n, self.k, self.messages_in(rows), count,
                                     **self.native_kw)
             return self.encoded_out(native, rows)
-        return _native.encode(self.n, self.k, rows, count, **self._map)
+        return _native.encode(self.n, self.k, rows, count, **self._map[_TRANSLATION])
 
     def decode_classical(self, rows: Bytes, mask: Bytes | None, count: int, single: bool,
                          with_errors: bool
                          ) -> tuple[Bytes, bool | NDArray[np.bool_]] | Correction | Corrections:
         """ReedSolomon.decode_classical's answer for the caller's blocks and erasure mask."""
         n, k = self.n, self.k
-        if self.identity or not _NATIVE_XLATE:
+        if self.identity or _TRANSLATION == "numpy":
             native = self.words_in(rows)
             native_mask = None if mask is None else np.ascontiguousarray(
                 self._order(self._split(mask, n)))
@@ -313,7 +315,8 @@ class Convention:
                                                          **self.native_kw)
             messages = self.merge(self.messages_out(messages), k)
         else:
-            messages, decoded = _native.decode_classical(n, k, rows, mask, count, **self._map)
+            messages, decoded = _native.decode_classical(n, k, rows, mask, count,
+                                                         **self._map[_TRANSLATION])
         decoded = self.per_block(decoded)
         if not with_errors:
             return (messages[0], self.first(decoded)) if single else (messages, decoded)

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <bit>
 #include <chrono>
+#include <cstring>
 #include <exception>
 #include <mutex>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "decoder/list_complete.hpp"
 #include "decoder/list_stages.hpp"
 #include "decoder/params.hpp"
+#include "gf/byte_map.hpp"
 #include "poly/encode.hpp"
 #include "poly/errata.hpp"
 
@@ -121,6 +123,131 @@ void scatter(uint8_t* dst, const uint8_t* src, const Walks& at, std::size_t len,
     }
 }
 
+// One direction of a shared map: its table as a byte map, or the identity (a reversed copy
+// still goes through it: its vector form reverses faster than a loop over bytes).
+class Direction {
+public:
+    Direction(const uint8_t* table, std::size_t q) : plain_(table == nullptr) {
+        uint8_t identity[256];
+        for (std::size_t b = 0; b < 256; ++b) identity[b] = static_cast<uint8_t>(b);
+        map_ = byte_map(plain_ ? identity : table, plain_ ? 256 : q);
+    }
+    // dst[i] = M(src[i]), or M(src[len − 1 − i]) reversed; in place when not reversed. The
+    // rows of a small field's code are looked up here: a call through the variants' table
+    // would cost them more than their lookups.
+    void apply(const uint8_t* src, std::size_t len, uint8_t* dst, bool reversed) const {
+        if (plain_ && !reversed) {
+            if (dst != src) std::memcpy(dst, src, len);
+        } else if (len < 32) {
+            const uint8_t* table = map_.table;
+            if (reversed)
+                for (std::size_t i = 0; i < len; ++i) dst[i] = table[src[len - 1 - i]];
+            else
+                for (std::size_t i = 0; i < len; ++i) dst[i] = table[src[i]];
+        } else {
+            map_bytes(map_, src, len, dst, reversed);
+        }
+    }
+
+private:
+    bool plain_;
+    ByteMap map_;
+};
+
+// Word w's row of width symbols in the caller's array under a shared map, and the row in
+// native order: a contiguous row is mapped (and reversed) in one pass; an interleaved one is
+// gathered symbol by symbol, its order folded into the index, and mapped in place.
+struct Rows {
+    const SymbolMap& map;
+    std::size_t width;
+
+    std::size_t start(std::size_t w) const {
+        const std::size_t I = map.interleave;
+        return (w / I) * I * width + w % I;
+    }
+    // Native position 0 of the row starting at p, and the step to the next one.
+    template <class P>
+    P first(P p) const {
+        return map.reverse ? p + (width - 1) * map.interleave : p;
+    }
+    std::ptrdiff_t step() const {
+        const auto I = static_cast<std::ptrdiff_t>(map.interleave);
+        return map.reverse ? -I : I;
+    }
+    void fetch(const Direction& d, const uint8_t* from, std::size_t w, uint8_t* row) const {
+        const uint8_t* src = from + start(w);
+        if (map.interleave == 1) return d.apply(src, width, row, map.reverse);
+        const std::ptrdiff_t s = step();
+        const uint8_t* p = first(src);
+        for (std::size_t t = 0; t < width; ++t) row[t] = p[static_cast<std::ptrdiff_t>(t) * s];
+        d.apply(row, width, row, false);
+    }
+    // The first len symbols of the native row into word w (len ≤ width: at its own positions).
+    void put(const Direction& d, uint8_t* row, std::size_t len, uint8_t* to, std::size_t w) const {
+        uint8_t* dst = to + start(w);
+        if (map.interleave == 1) {
+            if (map.reverse) dst += width - len;
+            return d.apply(row, len, dst, map.reverse);
+        }
+        d.apply(row, len, row, false);
+        const std::ptrdiff_t s = step();
+        uint8_t* p = first(dst);
+        for (std::size_t t = 0; t < len; ++t) p[static_cast<std::ptrdiff_t>(t) * s] = row[t];
+    }
+};
+
+// encode_batch under a shared map or none: each message mapped (and reversed) into native
+// order where the encoder reads it, check symbols computed by checks, mapped back into place.
+template <class Checks>
+bool encode_shared(int32_t n, int32_t k, const uint8_t* messages, std::size_t count,
+                   uint8_t* codewords, const BatchOptions& options, const Field& F,
+                   const SymbolMap& map, const Checks& checks) {
+    const auto un = static_cast<std::size_t>(n), uk = static_cast<std::size_t>(k);
+    const Direction in(map.in, F.size), out(map.out, F.size);
+    const Rows msg_rows{map, uk}, word_rows{map, un};
+    return run_batch(count, group, options, [&](std::size_t begin, std::size_t end) {
+        uint8_t codeword[256];
+        for (std::size_t i = begin; i < end; ++i) {
+            msg_rows.fetch(in, messages, i, codeword + (un - uk));
+            checks(codeword);
+            word_rows.put(out, codeword, un - uk, codewords, i);
+            // The message symbols as the caller gave them, at the other end when reversed: a
+            // block's are its I·k message symbols in one run, copied with its first codeword.
+            const std::size_t I = map.interleave;
+            if (i % I != 0) continue;
+            const uint8_t* from = messages + msg_rows.start(i);
+            std::memcpy(codewords + word_rows.start(i) + (map.reverse ? 0 : un - uk) * I, from,
+                        I * uk);
+        }
+    });
+}
+
+// decode_classical_batch likewise: the decoder takes fcr itself, so a word needs no more than
+// its symbols mapped into native order and its message mapped back.
+bool decode_shared(int32_t n, int32_t k, const uint8_t* words, const uint8_t* erased,
+                   std::size_t count, uint8_t* messages, uint8_t* decoded,
+                   const BatchOptions& options, const Field& F, const SymbolMap& map) {
+    const auto un = static_cast<std::size_t>(n), uk = static_cast<std::size_t>(k);
+    const Direction in(map.in, F.size), out(map.out, F.size), flags_as_they_are(nullptr, 0);
+    const Rows word_rows{map, un}, msg_rows{map, uk};
+    const bool flags_in_place = map.interleave == 1 && !map.reverse;
+    return run_batch(count, group, options, [&](std::size_t begin, std::size_t end) {
+        uint8_t word[256], flags[256], message[256];
+        for (std::size_t i = begin; i < end; ++i) {
+            word_rows.fetch(in, words, i, word);
+            const uint8_t* f = nullptr;
+            if (erased != nullptr && flags_in_place) {
+                f = erased + i * un;
+            } else if (erased != nullptr) {
+                word_rows.fetch(flags_as_they_are, erased, i, flags);
+                f = flags;
+            }
+            decoded[i] = decode_errata(n, k, word, f, message, F, map.fcr);
+            msg_rows.put(out, message, uk, messages, i);
+        }
+    });
+}
+
 }  // namespace
 
 bool encode_batch(int32_t n, int32_t k, const uint8_t* messages, std::size_t count,
@@ -131,9 +258,9 @@ bool encode_batch(int32_t n, int32_t k, const uint8_t* messages, std::size_t cou
     // messages the plain shift register is the faster.
     const bool small = count * uk < F.size;
     uint8_t g[256];
-    if (small) rs_generator(n, k, g, F);
+    if (small) rs_generator(n, k, g, F, map.fcr);
     const std::optional<SystematicEncoder> table =
-        small ? std::nullopt : std::optional<SystematicEncoder>(std::in_place, n, k, F);
+        small ? std::nullopt : std::optional<SystematicEncoder>(std::in_place, n, k, F, map.fcr);
     auto one = [&](const uint8_t* message, uint8_t* codeword) {
         if (small)
             rs_encode(n, k, g, message, codeword, F);
@@ -149,6 +276,16 @@ bool encode_batch(int32_t n, int32_t k, const uint8_t* messages, std::size_t cou
             for (std::size_t i = begin; i < end; ++i) one(messages + i * uk, codewords + i * un);
         });
     }
+    // Without tables only the order changes: the shared path's vector copies do that.
+    const bool shared = map.shared || (map.in == nullptr && map.out == nullptr);
+    if (shared)
+        return encode_shared(n, k, messages, count, codewords, options, F, map,
+                             [&](uint8_t* codeword) {
+                                 if (!small) return table->remainder(codeword);
+                                 uint8_t message[256];
+                                 std::memcpy(message, codeword + (un - uk), uk);
+                                 rs_encode(n, k, g, message, codeword, F);
+                             });
     const std::size_t r = un - uk, q = F.size;
     const uint8_t* in = map.in != nullptr ? map.in + r * q : nullptr;
     return run_batch(count, group, options, [&](std::size_t begin, std::size_t end) {
@@ -181,8 +318,10 @@ bool decode_classical_batch(int32_t n, int32_t k, const uint8_t* words, const ui
             for (std::size_t i = begin; i < end; ++i)
                 decoded[i] = decode_errata(n, k, words + i * un,
                                            erased != nullptr ? erased + i * un : nullptr,
-                                           messages + i * uk, F);
+                                           messages + i * uk, F, map.fcr);
         });
+    if (map.shared || (map.in == nullptr && map.out == nullptr))
+        return decode_shared(n, k, words, erased, count, messages, decoded, options, F, map);
     const std::size_t q = F.size;
     const uint8_t* out = map.out != nullptr ? map.out + (un - uk) * q : nullptr;
     return run_batch(count, group, options, [&](std::size_t begin, std::size_t end) {
@@ -194,7 +333,7 @@ bool decode_classical_batch(int32_t n, int32_t k, const uint8_t* words, const ui
             const std::size_t row = (i - begin) * 256;
             decoded[i] = decode_errata(n, k, word.data() + row,
                                        erased != nullptr ? flags.data() + row : nullptr,
-                                       message.data() + row, F);
+                                       message.data() + row, F, map.fcr);
         }
         scatter(messages, message.data(), Walks(map, begin, end, uk), uk, out, q);
     });

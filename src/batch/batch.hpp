@@ -30,22 +30,29 @@ struct BatchOptions {
 bool run_batch(std::size_t count, std::size_t chunk, const BatchOptions& options,
                const std::function<void(std::size_t, std::size_t)>& work);
 
-// How a caller writes its words when they are not F's own: each symbol through a table of its
-// position, the order reversed, codewords interleaved. Applied as each word is copied in and
-// each result copied out, on the thread that decodes it.
+// How a caller writes its words when they are not F's own: each symbol through a table, the
+// order reversed, codewords interleaved, and the generator's roots from α^fcr on. Applied as
+// each word is copied in and each result copied out, on the thread that decodes it.
 //
 // With interleave I, the arrays hold blocks: codeword c of a block (native word b·I + c of the
 // batch, count a multiple of I) has its symbol j at j·I + c of a block of I·n symbols (I·k for
 // messages, and erasure flags like words). Native position i is the caller's i, or n − 1 − i
-// reversed (message position t: k − 1 − t). in and out are n × 2^m tables indexed
-// [native position · 2^m + symbol]: in takes the caller's symbol to F's, out back; a null table
-// copies the symbols as they are.
+// reversed (message position t: k − 1 − t). in takes the caller's symbol to F's, out back; a
+// null table copies the symbols as they are. Tables are n × 2^m, indexed [native position ·
+// 2^m + symbol], or, shared, one row of 2^m for every position: a GF(2)-linear row (a field
+// isomorphism, a change of basis) is then applied to whole runs of symbols (gf/byte_map.hpp).
+// The encoder's generator has the roots α^(fcr+j), j < n − k, and the decoder's syndromes are
+// taken there; fcr < q1. (Scaling native position i by α^(fcr·i) in per-position tables
+// instead, with fcr 0, gives the same codewords and decodings: the reference form.)
 struct SymbolMap {
     const uint8_t* in = nullptr;
     const uint8_t* out = nullptr;
     bool reverse = false;
     std::size_t interleave = 1;
+    bool shared = false;
+    uint32_t fcr = 0;
 
+    // Whether words and messages are copied as they are (fcr aside).
     bool identity() const {
         return in == nullptr && out == nullptr && !reverse && interleave == 1;
     }

@@ -57,6 +57,14 @@ void fold32_avx2_in(const MulTables& t, const uint8_t* r, std::size_t len, uint8
                     uint8_t* out);
 
 struct Field;
+struct ByteMap;
+
+void map_bytes_scalar(const ByteMap& M, const uint8_t* src, std::size_t len, uint8_t* dst,
+                      bool reversed);
+void map_bytes_avx2(const ByteMap& M, const uint8_t* src, std::size_t len, uint8_t* dst,
+                    bool reversed);
+void map_bytes_gfni(const ByteMap& M, const uint8_t* src, std::size_t len, uint8_t* dst,
+                    bool reversed);
 
 void eval_alpha_powers_scalar(const uint8_t* c, std::size_t len, unsigned l0, unsigned count,
                               uint8_t* out, const Field& F);

@@ -107,29 +107,36 @@ void run_released(unsigned threads, F&& run) {
     if (interrupted) throw py::error_already_set();
 }
 
-// The caller's convention of encode and decode_classical: per-position symbol tables
-// (n, 2^m), each row a bijection (a symbol of the caller's past 2^m - 1 would index outside a
-// row, and one the tables do not reach would be lost), the order and the interleaving depth.
+// The caller's convention of encode and decode_classical: symbol tables, per position (n, 2^m)
+// or one for all (2^m,), each row a bijection (a symbol of the caller's past 2^m - 1 would
+// index outside a row, and one the tables do not reach would be lost), the order, the
+// interleaving depth and the generator's first root α^fcr.
 struct Convention {
     std::optional<py::buffer> symbols_in, symbols_out;
     bool reverse = false;
     int32_t interleave = 1;
+    py::object fcr;
 };
 
+// shared: whether the table is one row (2^m,) for every position.
 const uint8_t* symbol_table(const std::optional<py::buffer>& table, int32_t n,
-                            const rsl::Field& F, const char* what, py::buffer_info& view) {
+                            const rsl::Field& F, const char* what, py::buffer_info& view,
+                            bool& shared) {
     if (!table) return nullptr;
     view = table->request();
     const auto q = static_cast<py::ssize_t>(F.size);
     if (view.format != py::format_descriptor<uint8_t>::format() || view.itemsize != 1)
         throw py::type_error(std::string(what) + " must be a uint8 array");
-    if (view.ndim != 2 || view.shape[0] != n || view.shape[1] != q)
+    const bool one_row = view.ndim == 1 && view.shape[0] == q;
+    if (!one_row && (view.ndim != 2 || view.shape[0] != n || view.shape[1] != q))
         throw py::value_error(std::string(what) + " must have shape (n, 2^m) = (" +
-                              std::to_string(n) + ", " + std::to_string(q) + ")");
-    if ((n > 1 && view.strides[0] != q) || view.strides[1] != 1)
+                              std::to_string(n) + ", " + std::to_string(q) + ") or (2^m,) = (" +
+                              std::to_string(q) + ",)");
+    shared = one_row;
+    if ((!one_row && n > 1 && view.strides[0] != q) || view.strides[view.ndim - 1] != 1)
         throw py::value_error(std::string(what) + " must be C-contiguous");
     const auto* p = static_cast<const uint8_t*>(view.ptr);
-    for (int32_t i = 0; i < n; ++i) {
+    for (int32_t i = 0; i < (one_row ? 1 : n); ++i) {
         bool seen[256] = {};
         for (py::ssize_t s = 0; s < q; ++s) {
             const uint8_t v = p[i * q + s];
@@ -142,6 +149,19 @@ const uint8_t* symbol_table(const std::optional<py::buffer>& table, int32_t n,
     return p;
 }
 
+// fcr of a generator with the roots α^(fcr+j): an int below the order q1 of α.
+uint32_t first_root(const py::object& fcr, const rsl::Field& F) {
+    if (!py::isinstance<py::int_>(fcr) || py::isinstance<py::bool_>(fcr))
+        throw py::type_error("fcr must be an int");
+    int overflow = 0;
+    const long long v = PyLong_AsLongLongAndOverflow(fcr.ptr(), &overflow);
+    if (overflow != 0 || v < 0 || v >= static_cast<long long>(F.q1))
+        throw py::value_error("fcr must be in 0.." + std::to_string(F.q1 - 1) + " for GF(2^" +
+                              std::to_string(F.m) + "), got " +
+                              py::str(fcr).cast<std::string>().substr(0, 40));
+    return static_cast<uint32_t>(v);
+}
+
 // The map of a convention; views keep its tables while they are read.
 rsl::SymbolMap symbol_map(const Convention& c, int32_t n, const rsl::Field& F,
                           py::buffer_info& in_view, py::buffer_info& out_view) {
@@ -149,10 +169,16 @@ rsl::SymbolMap symbol_map(const Convention& c, int32_t n, const rsl::Field& F,
         throw py::value_error("interleave must be in 1..255, got " +
                               std::to_string(c.interleave));
     rsl::SymbolMap map;
-    map.in = symbol_table(c.symbols_in, n, F, "symbols_in", in_view);
-    map.out = symbol_table(c.symbols_out, n, F, "symbols_out", out_view);
+    bool shared_in = false, shared_out = false;
+    map.in = symbol_table(c.symbols_in, n, F, "symbols_in", in_view, shared_in);
+    map.out = symbol_table(c.symbols_out, n, F, "symbols_out", out_view, shared_out);
+    if (map.in != nullptr && map.out != nullptr && shared_in != shared_out)
+        throw py::value_error("symbols_in and symbols_out must both have shape (n, 2^m) or both "
+                              "(2^m,)");
+    map.shared = shared_in || shared_out;
     map.reverse = c.reverse;
     map.interleave = static_cast<std::size_t>(c.interleave);
+    map.fcr = first_root(c.fcr, F);
     return map;
 }
 
@@ -544,34 +570,38 @@ PYBIND11_MODULE(_native, m) {
     // GF(2)[x]/prim with α = x; wu_decode's batches serve the default field alone.
     const int default_prim = 0x11d;
 
-    // symbols_in, symbols_out, reverse and interleave: the caller's convention, translated
-    // word by word on the decoding threads (rsl.convention's tables).
+    // symbols_in, symbols_out, reverse, interleave and fcr: the caller's convention, translated
+    // word by word on the decoding threads (rsl.convention's tables), the generator's roots
+    // α^(fcr+j) taken by the encoder and decoder themselves.
     m.def(
         "encode",
         [](int32_t n, int32_t k, const py::buffer& messages, unsigned threads,
            const py::object& prim, std::optional<py::buffer> symbols_in,
-           std::optional<py::buffer> symbols_out, bool reverse, int32_t interleave) {
+           std::optional<py::buffer> symbols_out, bool reverse, int32_t interleave,
+           const py::object& fcr) {
             return encode(n, k, messages, threads, prim,
-                          {std::move(symbols_in), std::move(symbols_out), reverse, interleave});
+                          {std::move(symbols_in), std::move(symbols_out), reverse, interleave,
+                           fcr});
         },
         "Systematic codewords (count, I*n) of messages (count, I*k)", py::arg("n"), py::arg("k"),
         py::arg("messages"), py::arg("threads"), py::kw_only(), py::arg("prim") = default_prim,
         py::arg("symbols_in") = py::none(), py::arg("symbols_out") = py::none(),
-        py::arg("reverse") = false, py::arg("interleave") = 1);
+        py::arg("reverse") = false, py::arg("interleave") = 1, py::arg("fcr") = 0);
     m.def(
         "decode_classical",
         [](int32_t n, int32_t k, const py::buffer& words, const std::optional<py::buffer>& erased,
            unsigned threads, const py::object& prim, std::optional<py::buffer> symbols_in,
-           std::optional<py::buffer> symbols_out, bool reverse, int32_t interleave) {
+           std::optional<py::buffer> symbols_out, bool reverse, int32_t interleave,
+           const py::object& fcr) {
             return decode_classical(
                 n, k, words, erased, threads, prim,
-                {std::move(symbols_in), std::move(symbols_out), reverse, interleave});
+                {std::move(symbols_in), std::move(symbols_out), reverse, interleave, fcr});
         },
         "Errors-and-erasures decoding: (messages (count, I*k), decoded (count*I,))", py::arg("n"),
         py::arg("k"), py::arg("words"), py::arg("erased"), py::arg("threads"), py::kw_only(),
         py::arg("prim") = default_prim, py::arg("symbols_in") = py::none(),
         py::arg("symbols_out") = py::none(), py::arg("reverse") = false,
-        py::arg("interleave") = 1);
+        py::arg("interleave") = 1, py::arg("fcr") = 0);
     m.def("chase_trials", &chase_trials,
           "The Chase decoder's 2^eta - 1 test words of each word, decoded for errors only: "
           "(messages (count * (2^eta - 1), k), decoded (count * (2^eta - 1),))",

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -22,17 +23,18 @@ int32_t chien_roots_fast(const uint8_t* Lam, std::size_t D, int32_t m, int32_t* 
                       values, F);
     std::memset(values + m, 0xff, 8);
     int32_t count = 0;
-    // Eight values at a time: most words of eight hold no zero byte.
-    constexpr uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+    // Eight values at a time, the high bit of each zero byte set in z (exactly: no carry
+    // crosses a byte), its zeros taken one by one: a branch per word mispredicts at random
+    // roots, a loop over set bits far less.
+    constexpr uint64_t lows = 0x7f7f7f7f7f7f7f7fu;
     for (int32_t t = 0; t < m; t += 8) {
         uint64_t v;
         std::memcpy(&v, values + t, 8);
-        if (((v - ones) & ~v & highs) == 0) continue;
-        for (int32_t u = t; u < std::min(t + 8, m); ++u)
-            if (values[u] == 0) {
-                if (count == max_roots) return count + 1;
-                roots[count++] = m - 1 - u;
-            }
+        for (uint64_t z = ~(((v & lows) + lows) | v | lows); z != 0; z &= z - 1) {
+            const int32_t u = t + std::countr_zero(z) / 8;
+            if (count == max_roots) return count + 1;
+            roots[count++] = m - 1 - u;
+        }
     }
     std::reverse(roots, roots + count);
     return count;

@@ -43,10 +43,18 @@ int32_t chien_roots(const uint8_t* Lam, std::size_t D, int32_t m, int32_t* roots
 int32_t chien_roots_reference(const uint8_t* Lam, std::size_t D, int32_t m, int32_t* roots,
                               int32_t max_roots, const Field& F = default_field());
 
-// Forney's values Y_j = X_j·Ω(X_j⁻¹) / Λ'(X_j⁻¹) at c of the positions p_j (in 0 … 255) where
-// Λ, of degree L ≤ 255, has its L simple roots; Ω = S·Λ mod x^L from S_0 … S_(L−1). They
-// solve Σ_j Y_j·X_j^i = S_i for i < L.
+// Forney's values Y_j = X_j^(1−fcr)·Ω(X_j⁻¹) / Λ'(X_j⁻¹) at c of the positions p_j (in
+// 0 … 255) where Λ, of degree L ≤ 255, has its L simple roots; Ω = S·Λ mod x^L from
+// S_0 … S_(L−1). They solve Σ_j Y_j·X_j^(fcr+i) = S_i for i < L: syndromes taken at the
+// generator's roots α^(fcr+i), fcr < q1.
 void errata_values(const uint8_t* S, const uint8_t* Lam, int32_t L, const int32_t* positions,
-                   std::size_t c, uint8_t* Y, const Field& F = default_field());
+                   std::size_t c, uint8_t* Y, const Field& F = default_field(),
+                   uint32_t fcr = 0);
+// The same values for c positions in lo … n − 1 (n ≤ q1) where Λ has L distinct roots, with Ω
+// and Λ' evaluated along the whole run of positions rather than one position at a time: the
+// faster from a few positions on.
+void errata_values_run(const uint8_t* S, const uint8_t* Lam, int32_t L, int32_t lo, int32_t n,
+                       const int32_t* positions, std::size_t c, uint8_t* Y,
+                       const Field& F = default_field(), uint32_t fcr = 0);
 
 }  // namespace rsl

@@ -6,12 +6,12 @@
 
 namespace rsl {
 
-void rs_generator(int32_t n, int32_t k, uint8_t* g, const Field& F) {
+void rs_generator(int32_t n, int32_t k, uint8_t* g, const Field& F, uint32_t fcr) {
     const auto& mul = F.tables->mul;
     const int32_t nk = n - k;
     g[0] = 1;
     for (int32_t i = 0; i < nk; ++i) {
-        const uint8_t a = F.pow[static_cast<std::size_t>(i)];
+        const uint8_t a = F.pow[(fcr + static_cast<uint32_t>(i)) % F.q1];
         g[i + 1] = g[i];  // x·g + α^i·g, the top coefficient first
         for (int32_t j = i; j >= 1; --j) g[j] = g[j - 1] ^ mul[g[j]][a];
         g[0] = mul[g[0]][a];
@@ -37,10 +37,10 @@ void rs_encode(int32_t n, int32_t k, const uint8_t* g, const uint8_t* msg, uint8
     std::memcpy(codeword + nk, msg, static_cast<std::size_t>(k));
 }
 
-SystematicEncoder::SystematicEncoder(int32_t n, int32_t k, const Field& F)
+SystematicEncoder::SystematicEncoder(int32_t n, int32_t k, const Field& F, uint32_t fcr)
     : n_(n), k_(k), products_(F.size * static_cast<std::size_t>(n - k)) {
     uint8_t g[256];
-    rs_generator(n, k, g, F);
+    rs_generator(n, k, g, F, fcr);
     const auto nk = static_cast<std::size_t>(n - k);
     for (std::size_t b = 0; b < F.size; ++b)
         for (std::size_t j = 0; j < nk; ++j) products_[b * nk + j] = F.tables->mul[b][g[j]];
@@ -51,14 +51,19 @@ SystematicEncoder::SystematicEncoder(int32_t n, int32_t k, const Field& F)
 // below it. The division clears the message places, so the message is put back at the end.
 void SystematicEncoder::encode(const uint8_t* msg, uint8_t* codeword) const {
     const auto nk = static_cast<std::size_t>(n_ - k_), k = static_cast<std::size_t>(k_);
-    std::memset(codeword, 0, nk);
     std::memcpy(codeword + nk, msg, k);
+    remainder(codeword);
+    std::memcpy(codeword + nk, msg, k);
+}
+
+void SystematicEncoder::remainder(uint8_t* codeword) const {
+    const auto nk = static_cast<std::size_t>(n_ - k_), k = static_cast<std::size_t>(k_);
+    std::memset(codeword, 0, nk);
     for (std::size_t i = k; i-- > 0;) {
         const uint8_t* row = products_.data() + static_cast<std::size_t>(codeword[i + nk]) * nk;
         uint8_t* below = codeword + i;
         for (std::size_t j = 0; j < nk; ++j) below[j] ^= row[j];
     }
-    std::memcpy(codeword + nk, msg, k);
 }
 
 }  // namespace rsl

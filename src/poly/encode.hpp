@@ -10,9 +10,10 @@
 namespace rsl {
 
 // The systematic codeword of msg (k symbols): the remainder of x^(n−k)·m(x) modulo
-// g(x) = (x + α^0)…(x + α^(n−k−1)) in the first n − k places, then the message.
-// g holds the n − k + 1 coefficients of g(x), lowest first (rs_generator).
-void rs_generator(int32_t n, int32_t k, uint8_t* g, const Field& F = default_field());
+// g(x) = (x + α^fcr)…(x + α^(fcr+n−k−1)) in the first n − k places, then the message.
+// g holds the n − k + 1 coefficients of g(x), lowest first (rs_generator); fcr < q1.
+void rs_generator(int32_t n, int32_t k, uint8_t* g, const Field& F = default_field(),
+                  uint32_t fcr = 0);
 void rs_encode(int32_t n, int32_t k, const uint8_t* g, const uint8_t* msg, uint8_t* codeword,
                const Field& F = default_field());
 
@@ -21,8 +22,12 @@ void rs_encode(int32_t n, int32_t k, const uint8_t* g, const uint8_t* msg, uint8
 // instead of n − k table reads that each wait for the feedback. For batches of messages.
 class SystematicEncoder {
 public:
-    SystematicEncoder(int32_t n, int32_t k, const Field& F = default_field());
+    SystematicEncoder(int32_t n, int32_t k, const Field& F = default_field(), uint32_t fcr = 0);
     void encode(const uint8_t* msg, uint8_t* codeword) const;
+    // The check symbols alone, of the message already in codeword[n − k … n), which the
+    // division leaves overwritten: no staging copy for a caller that fills the message in
+    // place.
+    void remainder(uint8_t* codeword) const;
 
 private:
     int32_t n_, k_;

@@ -28,10 +28,22 @@ int32_t erased_positions(int32_t n, int32_t nk, const uint8_t* erased, int32_t* 
     return f;
 }
 
+// S_j = r(α^(fcr+j)) for j < n − k. The run of points passes α^q1 = α^0 when fcr + n − k
+// > q1 + 1 and goes on from α^1: two runs of eval_alpha_powers, which stops at α^q1.
+template <bool Fast>
+void syndromes(const uint8_t* word, int32_t n, int32_t nk, uint32_t fcr, uint8_t* S,
+               const Field& F) {
+    const auto eval = Fast ? eval_alpha_powers : eval_alpha_powers_reference;
+    const auto count = static_cast<uint32_t>(nk);
+    const uint32_t first = std::min(count, F.q1 + 1 - fcr);
+    eval(word, static_cast<std::size_t>(n), fcr, first, S, F);
+    if (first < count) eval(word, static_cast<std::size_t>(n), 1, count - first, S + first, F);
+}
+
 // From the syndromes on: msg holds the received message part and is corrected in place.
 template <bool Fast>
 bool correct(int32_t n, int32_t k, const uint8_t* S, const int32_t* positions, int32_t f,
-             uint8_t* msg, const Field& F) {
+             uint8_t* msg, const Field& F, uint32_t fcr) {
     const int32_t nk = n - k;
     const auto unk = static_cast<std::size_t>(nk);
     if (std::all_of(S, S + nk, [](uint8_t s) { return s == 0; }))
@@ -51,44 +63,49 @@ bool correct(int32_t n, int32_t k, const uint8_t* S, const int32_t* positions, i
     // The values in the message part: the roots from n − k on.
     const int32_t first = static_cast<int32_t>(std::lower_bound(roots, roots + L, nk) - roots);
     uint8_t Y[256];
-    errata_values(S, Lam, L, roots + first, static_cast<std::size_t>(L - first), Y, F);
+    const auto c = static_cast<std::size_t>(L - first);
+    // Evaluating along the run costs a few vector products per coefficient; one position at a
+    // time costs a product per coefficient and position.
+    if (Fast && c >= 4)
+        errata_values_run(S, Lam, L, nk, n, roots + first, c, Y, F, fcr);
+    else
+        errata_values(S, Lam, L, roots + first, c, Y, F, fcr);
     for (int32_t i = first; i < L; ++i) msg[roots[i] - nk] ^= Y[i - first];
     return true;
 }
 
 template <bool Fast>
 bool decode(int32_t n, int32_t k, const uint8_t* word, const uint8_t* erased, uint8_t* msg,
-            const Field& F) {
+            const Field& F, uint32_t fcr) {
     const int32_t nk = n - k;
     std::memcpy(msg, word + nk, static_cast<std::size_t>(k));
     uint8_t S[256];
-    (Fast ? eval_alpha_powers : eval_alpha_powers_reference)(word, static_cast<std::size_t>(n),
-                                                              0, static_cast<unsigned>(nk), S, F);
+    syndromes<Fast>(word, n, nk, fcr, S, F);
     int32_t positions[256];
     const int32_t f = erased_positions(n, nk, erased, positions);
     if (f < 0) return false;
-    return correct<Fast>(n, k, S, positions, f, msg, F);
+    return correct<Fast>(n, k, S, positions, f, msg, F, fcr);
 }
 
 constinit const Variants<bool (*)(int32_t, int32_t, const uint8_t*, const uint8_t*, uint8_t*,
-                                  const Field&)>
+                                  const Field&, uint32_t)>
     decode_errata_variants({.reference = decode<false>, .scalar = decode<true>});
 
 }  // namespace
 
 bool decode_errata(int32_t n, int32_t k, const uint8_t* word, const uint8_t* erased,
-                   uint8_t* msg, const Field& F) {
-    return decode_errata_variants.active()(n, k, word, erased, msg, F);
+                   uint8_t* msg, const Field& F, uint32_t fcr) {
+    return decode_errata_variants.active()(n, k, word, erased, msg, F, fcr);
 }
 
 bool decode_errata_reference(int32_t n, int32_t k, const uint8_t* word, const uint8_t* erased,
-                             uint8_t* msg, const Field& F) {
-    return decode<false>(n, k, word, erased, msg, F);
+                             uint8_t* msg, const Field& F, uint32_t fcr) {
+    return decode<false>(n, k, word, erased, msg, F, fcr);
 }
 
 bool decode_errors_from_syndromes(int32_t n, int32_t k, const uint8_t* S, uint8_t* msg,
                                   const Field& F) {
-    return correct<true>(n, k, S, nullptr, 0, msg, F);
+    return correct<true>(n, k, S, nullptr, 0, msg, F, 0);
 }
 
 }  // namespace rsl

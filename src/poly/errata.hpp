@@ -16,14 +16,14 @@ namespace rsl {
 // Writes the k message symbols of the corrected word to msg and returns true when a codeword
 // within that distance exists (never past n − k erasures, where the symbols left fit more than
 // one); otherwise writes word's message part and returns false. Requires 1 ≤ k < n ≤ q1 and
-// symbols of F.
+// symbols of F. The code's generator has the roots α^(fcr+j), j < n − k, fcr < q1.
 bool decode_errata(int32_t n, int32_t k, const uint8_t* word, const uint8_t* erased, uint8_t* msg,
-                   const Field& F = default_field());
+                   const Field& F = default_field(), uint32_t fcr = 0);
 
 // The same with the plain log/antilog kernels throughout (Horner syndromes, a Chien search one
 // position at a time): what the fast version is tested against.
 bool decode_errata_reference(int32_t n, int32_t k, const uint8_t* word, const uint8_t* erased,
-                             uint8_t* msg, const Field& F = default_field());
+                             uint8_t* msg, const Field& F = default_field(), uint32_t fcr = 0);
 
 // decode_errata without erasures for a word whose syndromes S_0 … S_(n−k−1) are already at hand
 // (a decoder that tries many variants of one word updates them rather than recomputing):

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "batch/batch.hpp"
+#include "gf/field.hpp"
+#include "per_isa.hpp"
 #include "decoder/decoder.hpp"
 #include "decoder/params.hpp"
 #include "poly/encode.hpp"
@@ -219,3 +221,91 @@ TEST_P(TranslatedBatch, IsThePlainBatchOnWordsTranslatedByHand) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, TranslatedBatch, ::testing::Values(false, true));
+
+namespace {
+
+// A convention with one table each way and a first root α^fcr, against its reference form: a
+// table per position with position i scaled by α^(fcr·i), fcr 0 natively.
+struct SharedCase {
+    uint32_t prim;
+    int n, k;
+    uint32_t fcr;
+    std::size_t interleave;
+    bool reverse, linear;
+};
+
+// Each way and each of its tables: the shared map (no table when plain) and the reference.
+struct Maps {
+    std::vector<uint8_t> in, out, in_ref, out_ref;
+    SymbolMap shared, reference;
+};
+
+Maps maps_of(const SharedCase& c, const Field& F, std::mt19937& rng) {
+    const std::size_t q = F.size, un = static_cast<std::size_t>(c.n);
+    Maps m;
+    m.in.resize(q), m.out.resize(q);
+    for (std::size_t s = 0; s < q; ++s) m.in[s] = static_cast<uint8_t>(s);
+    if (c.linear) {  // squaring: a linear bijection of the field
+        for (std::size_t s = 0; s < q; ++s) m.in[s] = F.mul(uint8_t(s), uint8_t(s));
+    } else {
+        std::shuffle(m.in.begin(), m.in.end(), rng);
+    }
+    for (std::size_t s = 0; s < q; ++s) m.out[m.in[s]] = static_cast<uint8_t>(s);
+    m.in_ref.resize(un * q), m.out_ref.resize(un * q);
+    for (std::size_t i = 0; i < un; ++i) {
+        const auto e = static_cast<uint32_t>(c.fcr * i % F.q1);
+        for (std::size_t s = 0; s < q; ++s) {
+            m.in_ref[i * q + s] = F.mul(m.in[s], F.pow[e]);
+            m.out_ref[i * q + s] = m.out[F.mul(uint8_t(s), F.pow[(F.q1 - e) % F.q1])];
+        }
+    }
+    m.shared = {m.in.data(), m.out.data(), c.reverse, c.interleave, true, c.fcr};
+    m.reference = {m.in_ref.data(), m.out_ref.data(), c.reverse, c.interleave, false, 0};
+    return m;
+}
+
+}  // namespace
+
+// Codewords, decodings and failures byte for byte the reference's, under every instruction set
+// (the linear tables take the vector maps, the others the lookup), blocks crossing the chunks.
+TEST_P(PerIsa, SharedMapBatchIsThePerPositionReferenceByteForByte) {
+    const SharedCase cases[] = {
+        {0x11d, 255, 223, 112, 1, true, true},  {0x11d, 255, 223, 250, 1, false, false},
+        {0x11d, 31, 21, 1, 3, true, false},     {0x13, 15, 7, 13, 3, false, true},
+        {0x13, 15, 7, 3, 1, true, false},       {0x43, 63, 31, 40, 3, true, true},
+    };
+    for (const SharedCase& c : cases) {
+        const Field& F = field_for(c.prim);
+        std::mt19937 rng(c.prim + c.fcr);
+        const Maps m = maps_of(c, F, rng);
+        const std::size_t un = c.n, uk = c.k, count = 70 * c.interleave;
+        std::vector<uint8_t> msgs(count * uk);
+        for (auto& s : msgs) s = static_cast<uint8_t>(rng() % F.size);
+        std::vector<uint8_t> coded(count * un), coded_ref(coded.size());
+        ASSERT_TRUE(encode_batch(c.n, c.k, msgs.data(), count, coded.data(), with_threads(2), F,
+                                 m.shared));
+        ASSERT_TRUE(encode_batch(c.n, c.k, msgs.data(), count, coded_ref.data(), with_threads(1),
+                                 F, m.reference));
+        ASSERT_EQ(coded, coded_ref) << c.prim << " fcr " << c.fcr;
+        // 0 to n − k errata a codeword, every other one erased: decodings and failures.
+        std::vector<uint8_t> words = coded, erased(words.size(), 0);
+        for (std::size_t w = 0; w < count; ++w)
+            for (std::size_t e = 0; e < w % (un - uk + 1); ++e) {
+                const std::size_t p = w * un + rng() % un;
+                words[p] ^= static_cast<uint8_t>(1 + rng() % (F.size - 1));
+                erased[p] = e % 2;
+            }
+        for (const uint8_t* flags : {static_cast<const uint8_t*>(nullptr),
+                                     static_cast<const uint8_t*>(erased.data())}) {
+            std::vector<uint8_t> got(count * uk), ok(count), want(got.size()), ok_ref(count);
+            ASSERT_TRUE(decode_classical_batch(c.n, c.k, words.data(), flags, count, got.data(),
+                                               ok.data(), with_threads(2), F, m.shared));
+            ASSERT_TRUE(decode_classical_batch(c.n, c.k, words.data(), flags, count, want.data(),
+                                               ok_ref.data(), with_threads(1), F, m.reference));
+            EXPECT_EQ(ok, ok_ref) << c.prim << " fcr " << c.fcr;
+            EXPECT_EQ(got, want) << c.prim << " fcr " << c.fcr;
+            EXPECT_GT(std::count(ok.begin(), ok.end(), 1), 0);
+            EXPECT_GT(std::count(ok.begin(), ok.end(), 0), 0);
+        }
+    }
+}

@@ -171,3 +171,68 @@ TEST_P(PerIsa, DecodeErrataRefusesMoreErasuresThanCheckSymbols) {
         }
     }
 }
+
+namespace {
+
+// Codes whose generator has the roots α^(fcr+j), in fields of every size; the last of each
+// field has fcr + n − k past q1 + 1, where the syndromes' run of points wraps round to α^1.
+struct FcrCode {
+    uint32_t prim;
+    int n, k;
+    uint32_t fcr;
+};
+const FcrCode fcr_codes[] = {{0x11d, 255, 223, 1},  {0x11d, 255, 223, 112}, {0x11d, 40, 20, 250},
+                             {0x187, 255, 239, 120}, {0x13, 15, 7, 3},       {0x13, 15, 7, 13},
+                             {0x43, 63, 31, 40},     {0xb, 7, 3, 6}};
+
+// Position i scaled by α^(s·i): with s = fcr the roots α^(fcr+j) become α^j, the same errors at
+// the same positions (the reference form of a first root; batch.hpp).
+Bytes scaled(const Bytes& w, int first, uint32_t s, const Field& F) {
+    Bytes out(w.size());
+    for (std::size_t i = 0; i < w.size(); ++i)
+        out[i] = F.mul(w[i], F.pow[s * (static_cast<uint32_t>(first) + i) % F.q1]);
+    return out;
+}
+
+}  // namespace
+
+// Encoding and decoding with a first root α^fcr are those of fcr 0 on scaled words: within the
+// distance, beyond it (decoded or refused alike, the failures keeping the received message),
+// with erasures; the reference agrees byte for byte.
+TEST_P(PerIsa, DecodeErrataWithAFirstRootIsTheDecodingOfScaledWords) {
+    std::mt19937 rng(6);
+    for (const auto [prim, n, k, fcr] : fcr_codes) {
+        const Field& F = field_for(prim);
+        const int nk = n - k;
+        const uint32_t unscale = F.q1 - fcr;
+        const SystematicEncoder encoder(n, k, F, fcr), plain(n, k, F);
+        int decoded = 0;
+        for (int trial = 0; trial < 60; ++trial) {
+            Bytes msg = random_bytes(rng, k);
+            for (auto& s : msg) s &= static_cast<uint8_t>(F.size - 1);
+            Bytes word(static_cast<std::size_t>(n)), want(word.size()), erased;
+            encoder.encode(msg.data(), word.data());
+            plain.encode(scaled(msg, nk, fcr, F).data(), want.data());
+            ASSERT_EQ(scaled(word, 0, fcr, F), want) << prim << " fcr " << fcr;
+
+            const int f = static_cast<int>(rng() % static_cast<unsigned>(nk + 1));
+            const int e = std::min(n - f, (nk - f) / 2 + static_cast<int>(rng() % 3));
+            corrupt(rng, n, e, f, word, erased);
+            for (auto& s : word) s &= static_cast<uint8_t>(F.size - 1);
+            Bytes out(static_cast<std::size_t>(k)), ref(out.size()), via(out.size());
+            const bool ok = decode_errata(n, k, word.data(), erased.data(), out.data(), F, fcr);
+            const Bytes s = scaled(word, 0, fcr, F);
+            ASSERT_EQ(decode_errata(n, k, s.data(), erased.data(), via.data(), F), ok)
+                << prim << " fcr " << fcr << " e=" << e << " f=" << f;
+            EXPECT_EQ(out, scaled(via, nk, unscale, F)) << prim << " fcr " << fcr;
+            EXPECT_EQ(decode_errata_reference(n, k, word.data(), erased.data(), ref.data(), F, fcr),
+                      ok);
+            EXPECT_EQ(ref, out);
+            if (2 * e + f <= nk) {
+                EXPECT_TRUE(ok && out == msg) << prim << " fcr " << fcr;
+            }
+            decoded += ok;
+        }
+        EXPECT_GT(decoded, 0);
+    }
+}
