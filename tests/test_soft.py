@@ -492,6 +492,8 @@ def chase_args(**changes):
      "symbols_in row 0 is not a bijection"),
     (chase_args(symbols_in=np.tile(np.arange(256, dtype=np.uint8), (14, 1))), ValueError,
      r"symbols_in must have shape \(n, 2\^m\)"),
+    (chase_args(symbols_in=np.arange(256, dtype=np.uint8)), ValueError,
+     r"symbols_in must have shape \(n, 2\^m\)$"),
     (chase_args(soft=np.zeros((3, 15, 4)), prim=0x13, symbols_in=np.zeros((15, 16), np.int8)),
      TypeError, "symbols_in must be a uint8"),
 ])

@@ -397,7 +397,10 @@ py::tuple chase_decode(int32_t n, int32_t k, const py::buffer& soft, const py::b
     std::size_t words = 0;
     rsl::SoftWords channel = soft_words(s, n, F, words);
     py::buffer_info table;
-    channel.into = symbol_table(symbols_in, n, F, "symbols_in", table);
+    bool shared = false;
+    channel.into = symbol_table(symbols_in, n, F, "symbols_in", table, shared);
+    // The Chase metric reads a row per caller position; one row for all is not its input.
+    if (shared) throw py::value_error("symbols_in must have shape (n, 2^m)");
     channel.reverse = reverse;
     // numpy names int64 'l' or 'q' depending on the platform's long.
     if ((r.format != "l" && r.format != "q") || r.itemsize != 8)
