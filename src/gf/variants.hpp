@@ -56,6 +56,14 @@ void fold32_scalar_in(const MulTables& t, const uint8_t* r, std::size_t len, uin
 void fold32_avx2_in(const MulTables& t, const uint8_t* r, std::size_t len, uint8_t c,
                     uint8_t* out);
 
+uint8_t row_dot_scalar(const uint8_t* a, const uint8_t* b, std::size_t len);
+uint8_t row_dot_avx2(const uint8_t* a, const uint8_t* b, std::size_t len);
+uint8_t row_dot_gfni(const uint8_t* a, const uint8_t* b, std::size_t len);
+uint8_t row_dot_scalar_in(const MulTables& t, const uint8_t* a, const uint8_t* b,
+                          std::size_t len);
+uint8_t row_dot_avx2_in(const MulTables& t, const uint8_t* a, const uint8_t* b, std::size_t len);
+uint8_t row_dot_gfni_in(const MulTables& t, const uint8_t* a, const uint8_t* b, std::size_t len);
+
 struct Field;
 
 void eval_alpha_powers_scalar(const uint8_t* c, std::size_t len, unsigned l0, unsigned count,

@@ -3,6 +3,10 @@
 // with Δ_i ≠ 0 becomes g_i + (Δ_i/Δ_j)·g_j, which keeps its leading term. Both satisfy D and
 // every constraint before it: D_{a,b}((x + x0)·g) = D_{a−1,b}(g), taken earlier at this point.
 //
+// At multiplicity 1 a point has one constraint, Q(x0, y0) = 0 (Q_Ly(x0) = 0 at infinity), and
+// its discrepancy is a plain evaluation: g's dot product with the values V of the support's
+// monomials at the point, V made once per point. The Taylor tables serve m ≥ 2.
+//
 // Legend: x0 the point's x, T_i the Taylor table of g_i at the point (taylor.cpp), fold the
 // least power of two ≥ m.
 #include <algorithm>
@@ -72,23 +76,54 @@ void times_x_plus(std::vector<uint8_t>& g, const Segments& seg, uint8_t x0,
         K.one(g.data() + start, scratch.data() + (start - s0), x0, len);
 }
 
+// V[off_Y + X] = x0^X·y0^Y over the support, or x0^X on row Ly alone at infinity (V's rows
+// hold zeros elsewhere); xpow is working space.
+template <class Ops>
+void monomial_values(uint8_t x0, uint8_t y0, bool infinite, const Support& S,
+                     std::vector<uint8_t>& xpow, std::vector<uint8_t>& V, const Ops& K) {
+    std::fill(V.begin(), V.end(), uint8_t{0});
+    const std::size_t longest = *std::max_element(S.len.begin(), S.len.end());
+    xpow.resize(std::max<std::size_t>(longest, 1));
+    const uint8_t* times_x0 = K.mul_row(x0);
+    xpow[0] = 1;
+    for (std::size_t e = 1; e < longest; ++e) xpow[e] = times_x0[xpow[e - 1]];
+    if (infinite) {
+        const std::size_t Y = std::size_t(S.Ly);
+        std::copy_n(xpow.begin(), S.len[Y], V.begin() + std::ptrdiff_t(S.off[Y]));
+        return;
+    }
+    const uint8_t* times_y0 = K.mul_row(y0);
+    uint8_t ypow = 1;
+    for (std::size_t Y = 0; Y <= std::size_t(S.Ly); ++Y, ypow = times_y0[ypow])
+        if (ypow != 0) K.one(V.data() + S.off[Y], xpow.data(), ypow, S.len[Y]);
+}
+
 // The constraints of one point, in the matrix's row order (by a, then b).
 template <class Ops>
-void interpolate_point(std::vector<Live>& live, const InterpPoint& pt, int32_t m,
-                       const Support& S, const Ops& K) {
+void interpolate_point(std::vector<Live>& live, uint8_t x0, uint8_t y0, bool infinite, int32_t m,
+                       const Support& S, const Field& F, const Ops& K, std::vector<uint8_t>& V) {
     const std::size_t M = std::size_t(m);
     std::vector<std::size_t> width(std::size_t(S.Ly) + 1);
     std::vector<uint8_t> scratch(S.nu + 2 * block);
     Segments seg;
     std::vector<uint8_t> folds;
-    for (Live& L : live) {
-        row_widths(L, S, width);
-        L.T.resize(M * M);
-        taylor_table(L.g.data(), width, S, pt, m, L.T.data(), K, folds);
+    if (m == 1) {
+        monomial_values(x0, y0, infinite, S, folds, V, K);
+        for (Live& L : live) {
+            L.T.resize(1);
+            L.T[0] = K.dot(L.g.data(), V.data(), S.nu);
+        }
+    } else {
+        const InterpPoint pt = interp_point(x0, y0, infinite, m, F, S.Ly);
+        for (Live& L : live) {
+            row_widths(L, S, width);
+            L.T.resize(M * M);
+            taylor_table(L.g.data(), width, S, pt, m, L.T.data(), K, folds);
+        }
     }
     for (int32_t a = 0; a < m; ++a) {
         for (int32_t b = 0; a + b < m; ++b) {
-            if (pt.infinite && b > S.Ly) continue;  // no such row
+            if (infinite && b > S.Ly) continue;  // no such row
             const std::size_t s = std::size_t(a) * M + std::size_t(b);
             Live* j = nullptr;
             for (Live& L : live)
@@ -109,7 +144,7 @@ void interpolate_point(std::vector<Live>& live, const InterpPoint& pt, int32_t m
                 live.erase(live.begin() + (j - live.data()));
                 continue;
             }
-            times_x_plus(j->g, seg, pt.x0, scratch, K);
+            times_x_plus(j->g, seg, x0, scratch, K);
             ++j->deg;
             // D_{a,b}((x + x0)·g) = D_{a−1,b}(g), and 0 for a = 0.
             std::memmove(j->T.data() + M, j->T.data(), M * (M - 1));
@@ -128,12 +163,13 @@ ModuleBasis kotter_with(const Poly& xs, const Poly& ys, const std::vector<bool>&
         L.g[S.off[std::size_t(Y)]] = 1;
         live.push_back(std::move(L));
     }
+    std::vector<uint8_t> V(S.nu + 2 * block);
     for (std::size_t p = 0; p < xs.size() && m > 0 && !live.empty(); ++p) {
         // ys or at_infinity shorter than xs: a missing entry is a finite point with y = 0.
         const bool infinite = p < at_infinity.size() && at_infinity[p];
         const auto y0 = static_cast<uint8_t>(!infinite && p < ys.size() ? ys[p] : 0);
         const auto x0 = static_cast<uint8_t>(xs[p]);
-        interpolate_point(live, interp_point(x0, y0, infinite, m, F, S.Ly), m, S, K);
+        interpolate_point(live, x0, y0, infinite, m, S, F, K, V);
     }
     ModuleBasis G;
     for (Live& L : live) {

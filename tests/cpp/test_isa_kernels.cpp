@@ -10,6 +10,7 @@
 #include "gf/gf.hpp"
 #include "gf/mul_tables.hpp"
 #include "gf/row_axpy.hpp"
+#include "gf/row_dot.hpp"
 #include "interp/interp.hpp"
 #include "per_isa.hpp"
 
@@ -84,6 +85,20 @@ TEST_P(PerIsa, RowsAxpyMatchesReference) {
             K.block(got.data(), src.data(), stride, g.data(), k, len);
             ASSERT_EQ(got, want) << "k " << k << " len " << len;
         }
+}
+
+// Every length around the vector widths; the bytes past len (random, not zero) must not count.
+// Rows of 0xff and of one bit set reach every bit plane of the vector variants.
+TEST_P(PerIsa, RowDotMatchesReference) {
+    const RowDot dot = row_dot_variants.active();
+    for (std::size_t len : lengths) {
+        for (int fill : {-1, 0xff, 0x80, 0x01}) {
+            auto a = random_bytes(len + 64, 5), b = random_bytes(len + 64, 5);
+            if (fill >= 0) std::fill_n(b.begin(), len, uint8_t(fill));
+            ASSERT_EQ(dot(a.data(), b.data(), len), row_dot_reference(a.data(), b.data(), len))
+                << "len " << len << " fill " << fill;
+        }
+    }
 }
 
 // 64 bytes is the blocked elimination's panel width, which GFNI keeps in a register.
