@@ -48,12 +48,32 @@ void col_axpy_avx2_in(const MulTables& t, uint8_t* rows, std::size_t n, std::siz
         row_axpy_avx2_in(t, rows + r * stride, src, rows[r * stride + c], len);
 }
 
+// 32 source bytes in a register for every destination.
+void fan_axpy_avx2_in(const MulTables& t, uint8_t* const* dst, const uint8_t* f, std::size_t n,
+                      const uint8_t* src, std::size_t len) {
+    std::size_t k = 0;
+    for (; k + 32 <= len; k += 32) {
+        const __m256i s = load256(src + k);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (f[i] == 0) continue;
+            const NibbleProduct times(t, f[i]);
+            store256(dst[i] + k, _mm256_xor_si256(load256(dst[i] + k), times(s)));
+        }
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = k; j < len; ++j) dst[i][j] ^= t.mul[f[i]][src[j]];
+}
+
 void row_axpy_avx2(uint8_t* dst, const uint8_t* src, uint8_t f, std::size_t len) {
     row_axpy_avx2_in(gf_mul_tables, dst, src, f, len);
 }
 void rows_axpy_avx2(uint8_t* dst, const uint8_t* src, std::size_t stride, const uint8_t* g,
                     std::size_t k, std::size_t len) {
     rows_axpy_avx2_in(gf_mul_tables, dst, src, stride, g, k, len);
+}
+void fan_axpy_avx2(uint8_t* const* dst, const uint8_t* f, std::size_t n, const uint8_t* src,
+                   std::size_t len) {
+    fan_axpy_avx2_in(gf_mul_tables, dst, f, n, src, len);
 }
 void col_axpy_avx2(uint8_t* rows, std::size_t n, std::size_t stride, std::size_t c,
                    const uint8_t* src, std::size_t len) {

@@ -97,12 +97,31 @@ void col_axpy_gfni_in(const MulTables& t, uint8_t* rows, std::size_t n, std::siz
     }
 }
 
+// 64 source bytes in a register for every destination.
+void fan_axpy_gfni_in(const MulTables& t, uint8_t* const* dst, const uint8_t* f, std::size_t n,
+                      const uint8_t* src, std::size_t len) {
+    for (std::size_t k = 0; k < len; k += 64) {
+        const __mmask64 m = head_mask(len - k);
+        const __m512i s = _mm512_maskz_loadu_epi8(m, src + k);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (f[i] == 0) continue;
+            const __m512i d = _mm512_maskz_loadu_epi8(m, dst[i] + k);
+            _mm512_mask_storeu_epi8(dst[i] + k, m,
+                                    _mm512_xor_si512(d, affine_product(affine_matrix(t, f[i]), s)));
+        }
+    }
+}
+
 void row_axpy_gfni(uint8_t* dst, const uint8_t* src, uint8_t f, std::size_t len) {
     row_axpy_gfni_in(gf_mul_tables, dst, src, f, len);
 }
 void rows_axpy_gfni(uint8_t* dst, const uint8_t* src, std::size_t stride, const uint8_t* g,
                     std::size_t k, std::size_t len) {
     rows_axpy_gfni_in(gf_mul_tables, dst, src, stride, g, k, len);
+}
+void fan_axpy_gfni(uint8_t* const* dst, const uint8_t* f, std::size_t n, const uint8_t* src,
+                   std::size_t len) {
+    fan_axpy_gfni_in(gf_mul_tables, dst, f, n, src, len);
 }
 void col_axpy_gfni(uint8_t* rows, std::size_t n, std::size_t stride, std::size_t c,
                    const uint8_t* src, std::size_t len) {

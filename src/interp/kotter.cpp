@@ -76,49 +76,67 @@ void times_x_plus(std::vector<uint8_t>& g, const Segments& seg, uint8_t x0,
         K.one(g.data() + start, scratch.data() + (start - s0), x0, len);
 }
 
+// What one run of the iteration works in, sized once for its support: row widths, the pivot's
+// segments, the update's destinations and factors, the fold's rows, and V with its powers.
+struct Workspace {
+    explicit Workspace(const Support& S)
+        : width(std::size_t(S.Ly) + 1), scratch(S.nu + 2 * block), V(S.nu + 2 * block) {}
+    std::vector<std::size_t> width;
+    std::vector<uint8_t> scratch;
+    Segments seg;
+    std::vector<uint8_t*> dst;
+    std::vector<uint8_t> f, folds, V, xpow;
+};
+
+// pw[e] = a^e for e < pw.size() (0^0 = 1), from the logarithms: no product waits for the one
+// before it.
+void powers(uint8_t a, const Field& F, std::vector<uint8_t>& pw) {
+    if (pw.empty()) return;
+    std::fill(pw.begin(), pw.end(), uint8_t{0});
+    pw[0] = 1;
+    if (a == 0) return;
+    const uint32_t l = F.log[a];
+    for (uint32_t e = 1, le = l; e < pw.size(); ++e, le = le + l >= F.q1 ? le + l - F.q1 : le + l)
+        pw[e] = F.exp[le];
+}
+
 // V[off_Y + X] = x0^X·y0^Y over the support, or x0^X on row Ly alone at infinity (V's rows
-// hold zeros elsewhere); xpow is working space.
+// hold zeros elsewhere).
 template <class Ops>
-void monomial_values(uint8_t x0, uint8_t y0, bool infinite, const Support& S,
-                     std::vector<uint8_t>& xpow, std::vector<uint8_t>& V, const Ops& K) {
+void monomial_values(uint8_t x0, uint8_t y0, bool infinite, const Support& S, const Field& F,
+                     Workspace& ws, const Ops& K) {
+    std::vector<uint8_t>& V = ws.V;
     std::fill(V.begin(), V.end(), uint8_t{0});
-    const std::size_t longest = *std::max_element(S.len.begin(), S.len.end());
-    xpow.resize(std::max<std::size_t>(longest, 1));
-    const uint8_t* times_x0 = K.mul_row(x0);
-    xpow[0] = 1;
-    for (std::size_t e = 1; e < longest; ++e) xpow[e] = times_x0[xpow[e - 1]];
+    ws.xpow.resize(*std::max_element(S.len.begin(), S.len.end()));
+    powers(x0, F, ws.xpow);
     if (infinite) {
         const std::size_t Y = std::size_t(S.Ly);
-        std::copy_n(xpow.begin(), S.len[Y], V.begin() + std::ptrdiff_t(S.off[Y]));
+        std::copy_n(ws.xpow.begin(), S.len[Y], V.begin() + std::ptrdiff_t(S.off[Y]));
         return;
     }
     const uint8_t* times_y0 = K.mul_row(y0);
     uint8_t ypow = 1;
     for (std::size_t Y = 0; Y <= std::size_t(S.Ly); ++Y, ypow = times_y0[ypow])
-        if (ypow != 0) K.one(V.data() + S.off[Y], xpow.data(), ypow, S.len[Y]);
+        if (ypow != 0) K.one(V.data() + S.off[Y], ws.xpow.data(), ypow, S.len[Y]);
 }
 
 // The constraints of one point, in the matrix's row order (by a, then b).
 template <class Ops>
 void interpolate_point(std::vector<Live>& live, uint8_t x0, uint8_t y0, bool infinite, int32_t m,
-                       const Support& S, const Field& F, const Ops& K, std::vector<uint8_t>& V) {
+                       const Support& S, const Field& F, const Ops& K, Workspace& ws) {
     const std::size_t M = std::size_t(m);
-    std::vector<std::size_t> width(std::size_t(S.Ly) + 1);
-    std::vector<uint8_t> scratch(S.nu + 2 * block);
-    Segments seg;
-    std::vector<uint8_t> folds;
     if (m == 1) {
-        monomial_values(x0, y0, infinite, S, folds, V, K);
+        monomial_values(x0, y0, infinite, S, F, ws, K);
         for (Live& L : live) {
             L.T.resize(1);
-            L.T[0] = K.dot(L.g.data(), V.data(), S.nu);
+            L.T[0] = K.dot(L.g.data(), ws.V.data(), S.nu);
         }
     } else {
         const InterpPoint pt = interp_point(x0, y0, infinite, m, F, S.Ly);
         for (Live& L : live) {
-            row_widths(L, S, width);
+            row_widths(L, S, ws.width);
             L.T.resize(M * M);
-            taylor_table(L.g.data(), width, S, pt, m, L.T.data(), K, folds);
+            taylor_table(L.g.data(), ws.width, S, pt, m, L.T.data(), K, ws.folds);
         }
     }
     for (int32_t a = 0; a < m; ++a) {
@@ -130,21 +148,29 @@ void interpolate_point(std::vector<Live>& live, uint8_t x0, uint8_t y0, bool inf
                 if (L.T[s] != 0 && (j == nullptr || below(L, *j, S.w))) j = &L;
             if (j == nullptr) continue;
             const uint8_t inv = K.inv(j->T[s]);
-            row_widths(*j, S, width);
-            segments_of(width, S, seg);
+            row_widths(*j, S, ws.width);
+            segments_of(ws.width, S, ws.seg);
+            ws.dst.clear();
+            ws.f.clear();
             for (Live& L : live) {
                 if (&L == j || L.T[s] == 0) continue;
-                const uint8_t f = K.mul(L.T[s], inv);
-                for (const auto& [start, len] : seg)
-                    K.one(L.g.data() + start, j->g.data() + start, f, len);
-                K.one(L.T.data(), j->T.data(), f, M * M);
+                ws.dst.push_back(L.g.data());
+                ws.f.push_back(K.mul(L.T[s], inv));
+                // At m = 1 the point has no later constraint to read the table.
+                if (m > 1) K.one(L.T.data(), j->T.data(), ws.f.back(), M * M);
+            }
+            std::size_t at = 0;  // the destinations point at entry `at` of their rows
+            for (const auto& [start, len] : ws.seg) {
+                for (uint8_t*& d : ws.dst) d += start - at;
+                at = start;
+                K.fan(ws.dst.data(), ws.f.data(), ws.dst.size(), j->g.data() + start, len);
             }
             if (j->deg + S.w * j->pos >= S.LQ) {
                 // (x + x0)·g_j would pass LQ, and leading terms never come down again.
                 live.erase(live.begin() + (j - live.data()));
                 continue;
             }
-            times_x_plus(j->g, seg, x0, scratch, K);
+            times_x_plus(j->g, ws.seg, x0, ws.scratch, K);
             ++j->deg;
             // D_{a,b}((x + x0)·g) = D_{a−1,b}(g), and 0 for a = 0.
             std::memmove(j->T.data() + M, j->T.data(), M * (M - 1));
@@ -163,13 +189,13 @@ ModuleBasis kotter_with(const Poly& xs, const Poly& ys, const std::vector<bool>&
         L.g[S.off[std::size_t(Y)]] = 1;
         live.push_back(std::move(L));
     }
-    std::vector<uint8_t> V(S.nu + 2 * block);
+    Workspace ws(S);
     for (std::size_t p = 0; p < xs.size() && m > 0 && !live.empty(); ++p) {
         // ys or at_infinity shorter than xs: a missing entry is a finite point with y = 0.
         const bool infinite = p < at_infinity.size() && at_infinity[p];
         const auto y0 = static_cast<uint8_t>(!infinite && p < ys.size() ? ys[p] : 0);
         const auto x0 = static_cast<uint8_t>(xs[p]);
-        interpolate_point(live, x0, y0, infinite, m, S, F, K, V);
+        interpolate_point(live, x0, y0, infinite, m, S, F, K, ws);
     }
     ModuleBasis G;
     for (Live& L : live) {

@@ -35,6 +35,10 @@ struct DefaultRowOps {
                 const uint8_t* src, std::size_t len) const {
         k.column(rows, n, stride, c, src, len);
     }
+    void fan(uint8_t* const* dst, const uint8_t* f, std::size_t n, const uint8_t* src,
+             std::size_t len) const {
+        k.fan(dst, f, n, src, len);
+    }
     void fold32(const uint8_t* r, std::size_t len, uint8_t c, uint8_t* out) const {
         fold(r, len, c, out);
     }
@@ -61,6 +65,10 @@ struct FieldRowOps {
     void column(uint8_t* rows, std::size_t n, std::size_t stride, std::size_t c,
                 const uint8_t* src, std::size_t len) const {
         k.column(*F->tables, rows, n, stride, c, src, len);
+    }
+    void fan(uint8_t* const* dst, const uint8_t* f, std::size_t n, const uint8_t* src,
+             std::size_t len) const {
+        k.fan(*F->tables, dst, f, n, src, len);
     }
     void fold32(const uint8_t* r, std::size_t len, uint8_t c, uint8_t* out) const {
         fold(*F->tables, r, len, c, out);

@@ -272,6 +272,15 @@ TEST_P(FieldIsa, RowKernelsAndFoldAreTheFieldsProducts) {
                 rows_want[r * len + i] ^= F.mul(rows[r * len], src[i]);
         K.column(*F.tables, rows.data(), 3, len, 0, src.data(), len);
         EXPECT_EQ(rows, rows_want) << "column, len " << len;
+        // The source row into four rows, each by its factor in g.
+        auto fan = random_symbols(rng, 4 * len, F), fan_want = fan;
+        uint8_t* dst[4];
+        for (std::size_t j = 0; j < 4; ++j) {
+            dst[j] = fan.data() + j * len;
+            for (std::size_t i = 0; i < len; ++i) fan_want[j * len + i] ^= F.mul(g[j], src[i]);
+        }
+        K.fan(*F.tables, dst, g.data(), 4, src.data(), len);
+        EXPECT_EQ(fan, fan_want) << "fan, len " << len;
         // r mod (x^32 + c): out[s] = Σ_t r[s + 32·t]·c^t.
         const auto c = uint8_t(rng() % F.size);
         std::vector<uint8_t> out(32), out_want(32, 0);

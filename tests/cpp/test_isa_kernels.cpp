@@ -87,6 +87,25 @@ TEST_P(PerIsa, RowsAxpyMatchesReference) {
         }
 }
 
+// Rows apart in memory, zero factors skipped, each row with guard bytes that must survive the
+// vector loop's tail.
+TEST_P(PerIsa, FanAxpyMatchesReference) {
+    const auto K = axpy_variants.active();
+    for (std::size_t n : {0, 1, 5, 17})
+        for (std::size_t len : lengths) {
+            const auto src = random_bytes(len, 6), f = random_bytes(n, 3);
+            std::vector<std::vector<uint8_t>> want(n), got(n);
+            std::vector<uint8_t*> dst(n);
+            for (std::size_t i = 0; i < n; ++i) {
+                want[i] = got[i] = random_bytes(len + 64);
+                dst[i] = got[i].data();
+                row_axpy_reference(want[i].data(), src.data(), f[i], len);
+            }
+            K.fan(dst.data(), f.data(), n, src.data(), len);
+            ASSERT_EQ(got, want) << "n " << n << " len " << len;
+        }
+}
+
 // Every length around the vector widths; the bytes past len (random, not zero) must not count.
 // Rows of 0xff and of one bit set reach every bit plane of the vector variants.
 TEST_P(PerIsa, RowDotMatchesReference) {
