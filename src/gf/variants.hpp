@@ -36,6 +36,10 @@ void fan_axpy_avx2(uint8_t* const* dst, const uint8_t* f, std::size_t n, const u
 void fan_axpy_gfni(uint8_t* const* dst, const uint8_t* f, std::size_t n, const uint8_t* src,
                    std::size_t len);
 
+void shift_axpy_scalar(uint8_t* r, uint8_t c, std::size_t len);
+void shift_axpy_avx2(uint8_t* r, uint8_t c, std::size_t len);
+void shift_axpy_gfni(uint8_t* r, uint8_t c, std::size_t len);
+
 void fold32_scalar(const uint8_t* r, std::size_t len, uint8_t c, uint8_t* out);
 void fold32_avx2(const uint8_t* r, std::size_t len, uint8_t c, uint8_t* out);
 
@@ -64,6 +68,9 @@ void fan_axpy_avx2_in(const MulTables& t, uint8_t* const* dst, const uint8_t* f,
                       const uint8_t* src, std::size_t len);
 void fan_axpy_gfni_in(const MulTables& t, uint8_t* const* dst, const uint8_t* f, std::size_t n,
                       const uint8_t* src, std::size_t len);
+void shift_axpy_scalar_in(const MulTables& t, uint8_t* r, uint8_t c, std::size_t len);
+void shift_axpy_avx2_in(const MulTables& t, uint8_t* r, uint8_t c, std::size_t len);
+void shift_axpy_gfni_in(const MulTables& t, uint8_t* r, uint8_t c, std::size_t len);
 void fold32_scalar_in(const MulTables& t, const uint8_t* r, std::size_t len, uint8_t c,
                       uint8_t* out);
 void fold32_avx2_in(const MulTables& t, const uint8_t* r, std::size_t len, uint8_t c,

@@ -63,26 +63,21 @@ void segments_of(const std::vector<std::size_t>& width, const Support& S, Segmen
 }
 
 // g ← (x + x0)·g. Shifting the whole layout by one entry shifts every row by one power of x:
-// wdeg(g) < LQ, so each row's last entry is zero and nothing crosses into the next row.
+// wdeg(g) < LQ, so each row's last entry is zero and nothing crosses into the next row. Between
+// the segments g is zero, so the one pass over their whole span is exact there too.
 template <class Ops>
-void times_x_plus(std::vector<uint8_t>& g, const Segments& seg, uint8_t x0,
-                  std::vector<uint8_t>& scratch, const Ops& K) {
+void times_x_plus(std::vector<uint8_t>& g, const Segments& seg, uint8_t x0, const Ops& K) {
     if (seg.empty()) return;
     const std::size_t s0 = seg.front().first, e = seg.back().first + seg.back().second;
-    std::copy(g.begin() + std::ptrdiff_t(s0), g.begin() + std::ptrdiff_t(e), scratch.begin());
-    std::memmove(g.data() + s0 + 1, g.data() + s0, e - s0);
-    g[s0] = 0;
-    for (const auto& [start, len] : seg)
-        K.one(g.data() + start, scratch.data() + (start - s0), x0, len);
+    K.shift(g.data() + s0, x0, e - s0);
 }
 
 // What one run of the iteration works in, sized once for its support: row widths, the pivot's
 // segments, the update's destinations and factors, the fold's rows, and V with its powers.
 struct Workspace {
     explicit Workspace(const Support& S)
-        : width(std::size_t(S.Ly) + 1), scratch(S.nu + 2 * block), V(S.nu + 2 * block) {}
+        : width(std::size_t(S.Ly) + 1), V(S.nu + 2 * block) {}
     std::vector<std::size_t> width;
-    std::vector<uint8_t> scratch;
     Segments seg;
     std::vector<uint8_t*> dst;
     std::vector<uint8_t> f, folds, V, xpow;
@@ -156,8 +151,12 @@ void interpolate_point(std::vector<Live>& live, uint8_t x0, uint8_t y0, bool inf
                 if (&L == j || L.T[s] == 0) continue;
                 ws.dst.push_back(L.g.data());
                 ws.f.push_back(K.mul(L.T[s], inv));
-                // At m = 1 the point has no later constraint to read the table.
-                if (m > 1) K.one(L.T.data(), j->T.data(), ws.f.back(), M * M);
+                // At m = 1 the point has no later constraint to read the table; a table of a
+                // few bytes costs less through the product table than through a row kernel.
+                if (m > 1) {
+                    const uint8_t* times_f = K.mul_row(ws.f.back());
+                    for (std::size_t e = 0; e < M * M; ++e) L.T[e] ^= times_f[j->T[e]];
+                }
             }
             std::size_t at = 0;  // the destinations point at entry `at` of their rows
             for (const auto& [start, len] : ws.seg) {
@@ -170,7 +169,7 @@ void interpolate_point(std::vector<Live>& live, uint8_t x0, uint8_t y0, bool inf
                 live.erase(live.begin() + (j - live.data()));
                 continue;
             }
-            times_x_plus(j->g, ws.seg, x0, ws.scratch, K);
+            times_x_plus(j->g, ws.seg, x0, K);
             ++j->deg;
             // D_{a,b}((x + x0)·g) = D_{a−1,b}(g), and 0 for a = 0.
             std::memmove(j->T.data() + M, j->T.data(), M * (M - 1));

@@ -39,6 +39,7 @@ struct DefaultRowOps {
              std::size_t len) const {
         k.fan(dst, f, n, src, len);
     }
+    void shift(uint8_t* r, uint8_t c, std::size_t len) const { k.shift(r, c, len); }
     void fold32(const uint8_t* r, std::size_t len, uint8_t c, uint8_t* out) const {
         fold(r, len, c, out);
     }
@@ -70,6 +71,7 @@ struct FieldRowOps {
              std::size_t len) const {
         k.fan(*F->tables, dst, f, n, src, len);
     }
+    void shift(uint8_t* r, uint8_t c, std::size_t len) const { k.shift(*F->tables, r, c, len); }
     void fold32(const uint8_t* r, std::size_t len, uint8_t c, uint8_t* out) const {
         fold(*F->tables, r, len, c, out);
     }

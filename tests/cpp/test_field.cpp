@@ -281,6 +281,13 @@ TEST_P(FieldIsa, RowKernelsAndFoldAreTheFieldsProducts) {
         }
         K.fan(*F.tables, dst, g.data(), 4, src.data(), len);
         EXPECT_EQ(fan, fan_want) << "fan, len " << len;
+        // (x + g[0])·src, one coefficient longer.
+        auto shifted = src, shifted_want = src;
+        shifted_want[len] = src[len - 1];
+        for (std::size_t i = 0; i < len; ++i)
+            shifted_want[i] = (i > 0 ? src[i - 1] : 0) ^ F.mul(g[0], src[i]);
+        K.shift(*F.tables, shifted.data(), g[0], len);
+        EXPECT_EQ(shifted, shifted_want) << "shift, len " << len;
         // r mod (x^32 + c): out[s] = Σ_t r[s + 32·t]·c^t.
         const auto c = uint8_t(rng() % F.size);
         std::vector<uint8_t> out(32), out_want(32, 0);

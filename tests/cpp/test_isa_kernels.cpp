@@ -106,6 +106,19 @@ TEST_P(PerIsa, FanAxpyMatchesReference) {
         }
 }
 
+// (x + c)·r on len + 1 bytes, r inside a longer buffer: the byte below r and the bytes past
+// r[len] must survive.
+TEST_P(PerIsa, ShiftAxpyMatchesReference) {
+    const auto K = axpy_variants.active();
+    for (std::size_t len : lengths)
+        for (int c : {0, 1, 2, 0x8e, 0xff}) {
+            auto want = random_bytes(len + 66, 5), got = want;
+            shift_axpy_reference(want.data() + 1, uint8_t(c), len);
+            K.shift(got.data() + 1, uint8_t(c), len);
+            ASSERT_EQ(got, want) << "len " << len << " c " << c;
+        }
+}
+
 // Every length around the vector widths; the bytes past len (random, not zero) must not count.
 // Rows of 0xff and of one bit set reach every bit plane of the vector variants.
 TEST_P(PerIsa, RowDotMatchesReference) {
