@@ -152,8 +152,11 @@ void interpolate_point(std::vector<Live>& live, uint8_t x0, uint8_t y0, bool inf
                 ws.dst.push_back(L.g.data());
                 ws.f.push_back(K.mul(L.T[s], inv));
                 // At m = 1 the point has no later constraint to read the table; a table of a
-                // few bytes costs less through the product table than through a row kernel.
-                if (m > 1) {
+                // few bytes (m ≤ 4) costs less through the product table than through a row
+                // kernel, a larger one more.
+                if (m > 4) {
+                    K.one(L.T.data(), j->T.data(), ws.f.back(), M * M);
+                } else if (m > 1) {
                     const uint8_t* times_f = K.mul_row(ws.f.back());
                     for (std::size_t e = 0; e < M * M; ++e) L.T[e] ^= times_f[j->T[e]];
                 }
