@@ -8,10 +8,12 @@
 
 #include "decoder/decoder.hpp"
 #include "decoder/list_complete.hpp"
+#include "decoder/list_stages.hpp"
 #include "decoder/params.hpp"
 #include "gf/gf.hpp"
 #include "gf/row_axpy.hpp"
 #include "interp/interp.hpp"
+#include "poly/classical.hpp"
 #include "rs_words.hpp"
 
 namespace {
@@ -218,6 +220,37 @@ void BM_complete(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(D.decode(ws[i++ % ws.size()].data()));
 }
 BENCHMARK(BM_complete)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// The complete decoder's interpolation stage alone (Kötter's iteration and the canonical
+// basis) on the same words, its parameters and points as the decoder makes them: with
+// BM_complete, what the rest of a word costs.
+void BM_complete_interpolation(benchmark::State& state) {
+    const Long& c = long_codes[state.range(0)];
+    const rsl::CompleteListDecoder D(c.n, c.k, c.r);
+    const rsl::TraceOff quiet;
+    struct Problem {
+        rsl::Points pts;
+        rsl::WuParams P;
+        rsl::MonomialList mon;
+    };
+    std::vector<Problem> problems;
+    for (const auto& w : long_words(state.range(0))) {
+        const rsl::Poly word(w.begin(), w.end());
+        const rsl::DecodeContext ctx =
+            rsl::decode_context(c.n, c.k, word, rsl::rs_syndromes(c.n, c.k, word), c.r);
+        const rsl::BasisDegrees d = rsl::basis_degrees(ctx);
+        if (d.d_Lam > c.r || d.d_xB > c.r) continue;
+        const rsl::WuParams& P = *D.params(d.d_Lam);
+        problems.push_back({rsl::interpolation_points(ctx), P, rsl::monomial_list(P.Ly, P.LQ, P.w)});
+    }
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const Problem& p = problems[i++ % problems.size()];
+        benchmark::DoNotOptimize(rsl::interpolation_nullspace(
+            p.pts.xs, p.pts.ys, p.pts.at_infinity, p.P.m, p.mon, p.P.Ly, p.P.LQ, p.P.w, 10));
+    }
+}
+BENCHMARK(BM_complete_interpolation)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 void BM_wu_list(benchmark::State& state) {
     const Long& c = long_codes[state.range(0)];
