@@ -204,7 +204,8 @@ const std::vector<std::vector<uint8_t>>& long_words(int64_t i) {
         std::vector<std::vector<std::vector<uint8_t>>> v;
         for (const Long& c : long_codes) {
             auto& ws = v.emplace_back();
-            for (const auto& w : rsl_bench::noisy_words(c.n, c.k, c.r, 12, uint32_t(c.n * 1000 + c.r)))
+            const auto seed = uint32_t(c.n * 1000 + c.r);
+            for (const auto& w : rsl_bench::noisy_words(c.n, c.k, c.r, 12, seed))
                 ws.emplace_back(w.received.begin(), w.received.end());
         }
         return v;
@@ -241,7 +242,8 @@ void BM_complete_interpolation(benchmark::State& state) {
         const rsl::BasisDegrees d = rsl::basis_degrees(ctx);
         if (d.d_Lam > c.r || d.d_xB > c.r) continue;
         const rsl::WuParams& P = *D.params(d.d_Lam);
-        problems.push_back({rsl::interpolation_points(ctx), P, rsl::monomial_list(P.Ly, P.LQ, P.w)});
+        problems.push_back(
+            {rsl::interpolation_points(ctx), P, rsl::monomial_list(P.Ly, P.LQ, P.w)});
     }
     std::size_t i = 0;
     for (auto _ : state) {

@@ -244,8 +244,8 @@ TEST_P(FieldIsa, EvalAtAlphaPowersMatchesHorner) {
     EXPECT_THROW(eval_alpha_powers(out.data(), 3, 1, q1 + 1, out.data(), F), std::invalid_argument);
 }
 
-// The row kernels, the fold and the dot product read F's tables: split nibbles whose high half runs past 2^m,
-// the m×m block of the bit matrix. Against F.mul, element by element.
+// The row kernels, the fold and the dot product read F's tables: split nibbles whose high half
+// runs past 2^m, the m×m block of the bit matrix. Against F.mul, element by element.
 TEST_P(FieldIsa, RowKernelsAndFoldAreTheFieldsProducts) {
     const Field& F = this->F();
     const FieldAxpyKernels K = field_axpy_variants.active();
@@ -301,7 +301,8 @@ TEST_P(FieldIsa, RowKernelsAndFoldAreTheFieldsProducts) {
         // Σ a[i]·b[i] over the first len bytes of two rows.
         uint8_t dot_want = 0;
         for (std::size_t i = 0; i < len; ++i) dot_want ^= F.mul(src[i], src[len + i]);
-        EXPECT_EQ(dot(*F.tables, src.data(), src.data() + len, len), dot_want) << "dot, len " << len;
+        EXPECT_EQ(dot(*F.tables, src.data(), src.data() + len, len), dot_want)
+            << "dot, len " << len;
     }
 }
 
