@@ -6,10 +6,15 @@
 #include <random>
 #include <stdexcept>
 
+#include "decoder/decoder.hpp"
+#include "decoder/list_complete.hpp"
+#include "decoder/list_stages.hpp"
 #include "decoder/params.hpp"
 #include "gf/gf.hpp"
 #include "gf/row_axpy.hpp"
 #include "interp/interp.hpp"
+#include "poly/classical.hpp"
+#include "rs_words.hpp"
 
 namespace {
 
@@ -184,5 +189,81 @@ void BM_interpolate(benchmark::State& state) {
     state.counters["vectors"] = double(nvec);
 }
 BENCHMARK(BM_interpolate)->ArgName("n")->Arg(15)->Arg(31)->Unit(benchmark::kMicrosecond);
+
+
+// ---- the complete list decoder beside wu_decode's list path, long codes -------------------
+
+struct Long {
+    int n, k, r;
+};
+constexpr Long long_codes[] = {{255, 191, 33}, {255, 127, 72}, {255, 64, 120}};
+
+// 12 words with exactly r errors each, as bytes.
+const std::vector<std::vector<uint8_t>>& long_words(int64_t i) {
+    static const auto all = [] {
+        std::vector<std::vector<std::vector<uint8_t>>> v;
+        for (const Long& c : long_codes) {
+            auto& ws = v.emplace_back();
+            const auto seed = uint32_t(c.n * 1000 + c.r);
+            for (const auto& w : rsl_bench::noisy_words(c.n, c.k, c.r, 12, seed))
+                ws.emplace_back(w.received.begin(), w.received.end());
+        }
+        return v;
+    }();
+    return all[std::size_t(i)];
+}
+
+void BM_complete(benchmark::State& state) {
+    const Long& c = long_codes[state.range(0)];
+    const rsl::CompleteListDecoder D(c.n, c.k, c.r);
+    const auto& ws = long_words(state.range(0));
+    std::size_t i = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(D.decode(ws[i++ % ws.size()].data()));
+}
+BENCHMARK(BM_complete)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// The complete decoder's interpolation stage alone (Kötter's iteration and the canonical
+// basis) on the same words, its parameters and points as the decoder makes them: with
+// BM_complete, what the rest of a word costs.
+void BM_complete_interpolation(benchmark::State& state) {
+    const Long& c = long_codes[state.range(0)];
+    const rsl::CompleteListDecoder D(c.n, c.k, c.r);
+    const rsl::TraceOff quiet;
+    struct Problem {
+        rsl::Points pts;
+        rsl::WuParams P;
+        rsl::MonomialList mon;
+    };
+    std::vector<Problem> problems;
+    for (const auto& w : long_words(state.range(0))) {
+        const rsl::Poly word(w.begin(), w.end());
+        const rsl::DecodeContext ctx =
+            rsl::decode_context(c.n, c.k, word, rsl::rs_syndromes(c.n, c.k, word), c.r);
+        const rsl::BasisDegrees d = rsl::basis_degrees(ctx);
+        if (d.d_Lam > c.r || d.d_xB > c.r) continue;
+        const rsl::WuParams& P = *D.params(d.d_Lam);
+        problems.push_back(
+            {rsl::interpolation_points(ctx), P, rsl::monomial_list(P.Ly, P.LQ, P.w)});
+    }
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const Problem& p = problems[i++ % problems.size()];
+        benchmark::DoNotOptimize(rsl::interpolation_nullspace(
+            p.pts.xs, p.pts.ys, p.pts.at_infinity, p.P.m, p.mon, p.P.Ly, p.P.LQ, p.P.w, 10));
+    }
+}
+BENCHMARK(BM_complete_interpolation)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+void BM_wu_list(benchmark::State& state) {
+    const Long& c = long_codes[state.range(0)];
+    const auto& ws = long_words(state.range(0));
+    const rsl::TraceOff quiet;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const auto& w = ws[i++ % ws.size()];
+        benchmark::DoNotOptimize(rsl::wu_decode(c.n, c.k, rsl::Poly(w.begin(), w.end()), c.r));
+    }
+}
+BENCHMARK(BM_wu_list)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,14 +5,20 @@
 // Names, read by the comparison table: nullspace/<impl>/<R>x<C>/<full|deficient> with impl in
 // {ours, reference, m4rie} (ours = the CPU's best; ours_scalar, ours_avx2 the other variants),
 // and build_interp/<impl>/71_30 with impl in {ours, reference} (ours: the byte form the decoder
-// uses).
+// uses); wu_decode_whole/<impl>/71_30 with impl in {ours, m4rie}: a whole wu_decode(71, 30, word,
+// 25) of a word with 25 errors, trace included, beside M4RIE echelonizing that decode's dense
+// interpolation matrix (build_interp's, for the same word and parameters) alone.
 #include <benchmark/benchmark.h>
 
+#include <stdlib.h>  // mkdtemp
+
 #include <algorithm>
+#include <filesystem>
 #include <random>
 #include <string>
 
 #include "common/cpu.hpp"
+#include "decoder/decoder.hpp"
 #include "decoder/list_stages.hpp"
 #include "gf/gf.hpp"
 #include "gf/row_axpy.hpp"
@@ -143,15 +149,20 @@ struct Interp {
     rsl::MonomialList monomials;
 };
 
-Interp interp_71_30() {
+rsl::Poly word_71_30() {
     const int n = 71, k = 30, errors = 25;
-    const rsl::Poly word =
-        rsl_bench::noisy_words(n, k, errors, 1, uint32_t(n * 1000 + k), rsl_bench::Draw::modulo)
-            .front()
-            .received;
+    return rsl_bench::noisy_words(n, k, errors, 1, uint32_t(n * 1000 + k), rsl_bench::Draw::modulo)
+        .front()
+        .received;
+}
+
+// The problem of wu_decode(71, 30, word, t_target) for that word.
+Interp interp_71_30(int32_t t_target = -1) {
+    const int n = 71, k = 30;
+    const rsl::Poly word = word_71_30();
     const rsl::TraceOff quiet;
     const rsl::DecodeContext ctx =
-        rsl::decode_context(n, k, word, rsl::rs_syndromes(n, k, word), -1);
+        rsl::decode_context(n, k, word, rsl::rs_syndromes(n, k, word), t_target);
     rsl::ListProblem lp = rsl::list_problem(ctx).value();
     return {std::move(lp.points), lp.P, std::move(lp.monomials)};
 }
@@ -204,6 +215,56 @@ void interp_floor(benchmark::State& state) {
 BENCHMARK(interp_floor)
     ->Name("build_interp/zero_bytes/71_30")
     ->Unit(benchmark::kMicrosecond);
+
+// ---- the whole decode of that word against M4RIE on its interpolation matrix -----------------
+
+// wu_decode appends its trace to ./debug.txt: the decodes run in a scratch directory.
+void enter_scratch_directory() {
+    static const bool entered = [] {
+        std::string dir = (std::filesystem::temp_directory_path() / "rsl_bench_XXXXXX").string();
+        if (mkdtemp(dir.data()) == nullptr) return false;
+        std::filesystem::current_path(dir);
+        return true;
+    }();
+    (void)entered;
+}
+
+void decode_ours(benchmark::State& state) {
+    enter_scratch_directory();
+    const rsl::Poly word = word_71_30();
+    std::size_t found = 0;
+    for (auto _ : state) found = rsl::wu_decode(71, 30, word, 25).size();
+    state.counters["candidates"] = double(found);
+}
+BENCHMARK(decode_ours)->Name("wu_decode_whole/ours/71_30")->Unit(benchmark::kMicrosecond);
+
+#if defined(RSL_HAVE_M4RIE)
+void decode_m4rie(benchmark::State& state) {
+    const Interp I = interp_71_30(25);
+    const auto& p = I.points;
+    const rsl::ByteMatrix B =
+        rsl::build_interp_bytes(p.xs, p.ys, p.at_infinity, I.P.m, I.monomials, I.P.Ly);
+    mzed_t* M0 = mzed_init(field(), rci_t(B.rows), rci_t(B.cols));
+    for (std::size_t r = 0; r < B.rows; ++r)
+        for (std::size_t c = 0; c < B.cols; ++c)
+            mzed_write_elem(M0, rci_t(r), rci_t(c), word(B.a[r * B.cols + c]));
+    mzed_t* M = mzed_copy(nullptr, M0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        mzed_copy(M, M0);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(mzed_echelonize(M, 1));
+    }
+    mzed_free(M);
+    mzed_free(M0);
+    state.SetLabel(std::to_string(B.rows) + " x " + std::to_string(B.cols));
+}
+#else
+void decode_m4rie(benchmark::State& state) {
+    state.SkipWithError("M4RIE not installed (libm4rie-dev, libm4ri-dev): no peer to compare");
+}
+#endif
+BENCHMARK(decode_m4rie)->Name("wu_decode_whole/m4rie/71_30")->Unit(benchmark::kMicrosecond);
 
 const int registered = [] {
     const std::pair<const char*, Isa> variants[] = {

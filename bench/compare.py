@@ -181,6 +181,13 @@ def rows(t: dict[str, float], errors_of: dict[str, int]):
                  t.get(f"build_interp/{i}/71_30"))
                 for i in impls(t, "build_interp", "71_30") if i != "ours"],
                [("reference", 10, "≥10× ref")])
+    if "wu_decode_whole/ours/71_30" in t:
+        yield ("wu_decode(71, 30, word, 25), 25 errors, whole native decode",
+               t.get("wu_decode_whole/ours/71_30"),
+               [(f"{ANCHORS.get(i, i)} echelonizing its matrix",
+                 t.get(f"wu_decode_whole/{i}/71_30"))
+                for i in impls(t, "wu_decode_whole", "71_30") if i != "ours"],
+               [("M4RIE echelonizing its matrix", 60, "≥60× M4RIE")])
     yield ("classical path (255, 223), 16 errors, native", t.get("classical/ours/255_223"),
            anchors(t, "classical", "255_223") or [("libfec", None)],
            [("libfec", 5, "≥5× libfec")])

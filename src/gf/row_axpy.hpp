@@ -2,6 +2,10 @@
 //   one row:   dst ^= f·src
 //   a block:   dst ^= Σ_{i<k} g[i]·src_i,  src_i = src + i·stride
 //   a column:  row_r ^= row_r[c]·src for rows r < n, stride apart (src not among them)
+//   a fan:     dst_i ^= f[i]·src for rows i < n anywhere (src not among them), src read once
+//              for all of them: Kötter's update of every polynomial by the pivot
+//   a shift:   r ← (x + c)·r on len + 1 bytes, r[len] being the product's new top: r[k] becomes
+//              r[k − 1] ^ c·r[k], Kötter's step that raises the pivot's degree
 // They are where the nullspace spends its time, so they live apart from the elimination, one
 // variant per instruction set (common/dispatch.hpp). dst may equal src in the one-row form
 // (f·x = x ^ (f ^ 1)·x scales a row in place).
@@ -22,6 +26,9 @@ struct AxpyKernels {
                   std::size_t k, std::size_t len);
     void (*column)(uint8_t* rows, std::size_t n, std::size_t stride, std::size_t c,
                    const uint8_t* src, std::size_t len);
+    void (*fan)(uint8_t* const* dst, const uint8_t* f, std::size_t n, const uint8_t* src,
+                std::size_t len);
+    void (*shift)(uint8_t* r, uint8_t c, std::size_t len);
 };
 
 extern const Variants<AxpyKernels> axpy_variants;
@@ -31,6 +38,9 @@ void rows_axpy_reference(uint8_t* dst, const uint8_t* src, std::size_t stride, c
                          std::size_t k, std::size_t len);
 void col_axpy_reference(uint8_t* rows, std::size_t n, std::size_t stride, std::size_t c,
                         const uint8_t* src, std::size_t len);
+void fan_axpy_reference(uint8_t* const* dst, const uint8_t* f, std::size_t n, const uint8_t* src,
+                        std::size_t len);
+void shift_axpy_reference(uint8_t* r, uint8_t c, std::size_t len);
 
 // dst ^= f·src with the kernels of active_isa().
 void row_axpy(uint8_t* dst, const uint8_t* src, uint8_t f, std::size_t len);
@@ -43,6 +53,9 @@ struct FieldAxpyKernels {
                   const uint8_t* g, std::size_t k, std::size_t len);
     void (*column)(const MulTables& t, uint8_t* rows, std::size_t n, std::size_t stride,
                    std::size_t c, const uint8_t* src, std::size_t len);
+    void (*fan)(const MulTables& t, uint8_t* const* dst, const uint8_t* f, std::size_t n,
+                const uint8_t* src, std::size_t len);
+    void (*shift)(const MulTables& t, uint8_t* r, uint8_t c, std::size_t len);
 };
 
 extern const Variants<FieldAxpyKernels> field_axpy_variants;

@@ -48,12 +48,51 @@ void col_axpy_avx2_in(const MulTables& t, uint8_t* rows, std::size_t n, std::siz
         row_axpy_avx2_in(t, rows + r * stride, src, rows[r * stride + c], len);
 }
 
+// 32 source bytes in a register for every destination.
+void fan_axpy_avx2_in(const MulTables& t, uint8_t* const* dst, const uint8_t* f, std::size_t n,
+                      const uint8_t* src, std::size_t len) {
+    std::size_t k = 0;
+    for (; k + 32 <= len; k += 32) {
+        const __m256i s = load256(src + k);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (f[i] == 0) continue;
+            const NibbleProduct times(t, f[i]);
+            store256(dst[i] + k, _mm256_xor_si256(load256(dst[i] + k), times(s)));
+        }
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = k; j < len; ++j) dst[i][j] ^= t.mul[f[i]][src[j]];
+}
+
+// 32 bytes at a time from the top down: the chunk at k reads r[k − 1 … k + 30], which the
+// chunk above it never wrote.
+void shift_axpy_avx2_in(const MulTables& t, uint8_t* r, uint8_t c, std::size_t len) {
+    if (len == 0) return;
+    const NibbleProduct times(t, c);
+    r[len] = r[len - 1];
+    std::size_t k = len;
+    for (; k >= 33; k -= 32) {
+        const std::size_t at = k - 32;
+        store256(r + at, _mm256_xor_si256(load256(r + at - 1), times(load256(r + at))));
+    }
+    const uint8_t* cb = t.mul[c];
+    for (; k > 1; --k) r[k - 1] = r[k - 2] ^ cb[r[k - 1]];
+    r[0] = cb[r[0]];
+}
+
 void row_axpy_avx2(uint8_t* dst, const uint8_t* src, uint8_t f, std::size_t len) {
     row_axpy_avx2_in(gf_mul_tables, dst, src, f, len);
 }
 void rows_axpy_avx2(uint8_t* dst, const uint8_t* src, std::size_t stride, const uint8_t* g,
                     std::size_t k, std::size_t len) {
     rows_axpy_avx2_in(gf_mul_tables, dst, src, stride, g, k, len);
+}
+void fan_axpy_avx2(uint8_t* const* dst, const uint8_t* f, std::size_t n, const uint8_t* src,
+                   std::size_t len) {
+    fan_axpy_avx2_in(gf_mul_tables, dst, f, n, src, len);
+}
+void shift_axpy_avx2(uint8_t* r, uint8_t c, std::size_t len) {
+    shift_axpy_avx2_in(gf_mul_tables, r, c, len);
 }
 void col_axpy_avx2(uint8_t* rows, std::size_t n, std::size_t stride, std::size_t c,
                    const uint8_t* src, std::size_t len) {

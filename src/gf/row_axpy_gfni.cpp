@@ -1,5 +1,7 @@
 // The row kernels with GFNI's bit-matrix product, 64 bytes at a time, in the field of the
 // tables t (the _in forms) or the default one. Built with -mgfni -mavx512bw -mavx512vl alone.
+#include <cstring>
+
 #include "simd_x86.hpp"
 #include "variants.hpp"
 
@@ -97,12 +99,53 @@ void col_axpy_gfni_in(const MulTables& t, uint8_t* rows, std::size_t n, std::siz
     }
 }
 
+// 64 source bytes in a register for every destination.
+void fan_axpy_gfni_in(const MulTables& t, uint8_t* const* dst, const uint8_t* f, std::size_t n,
+                      const uint8_t* src, std::size_t len) {
+    for (std::size_t k = 0; k < len; k += 64) {
+        const __mmask64 m = head_mask(len - k);
+        const __m512i s = _mm512_maskz_loadu_epi8(m, src + k);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (f[i] == 0) continue;
+            const __m512i d = _mm512_maskz_loadu_epi8(m, dst[i] + k);
+            _mm512_mask_storeu_epi8(dst[i] + k, m,
+                                    _mm512_xor_si512(d, affine_product(affine_matrix(t, f[i]), s)));
+        }
+    }
+}
+
+// 64 bytes at a time from the top down (the chunk at k reads r[k − 1 … k + 62], which the
+// chunk above it never wrote); the last chunk, at 0, through masks that leave out r[−1].
+void shift_axpy_gfni_in(const MulTables& t, uint8_t* r, uint8_t c, std::size_t len) {
+    if (len == 0) return;
+    const __m512i M = affine_matrix(t, c);
+    r[len] = r[len - 1];
+    std::size_t k = len;
+    for (; k >= 65; k -= 64) {
+        const std::size_t at = k - 64;
+        store512(r + at, _mm512_xor_si512(load512(r + at - 1), affine_product(M, load512(r + at))));
+    }
+    // r[0 … k), k ≤ 64: the bytes below them through a copy one place up, r[−1] read as 0.
+    alignas(64) uint8_t below[65] = {};
+    std::memcpy(below + 1, r, k);
+    const __mmask64 m = head_mask(k);
+    const __m512i low = _mm512_maskz_loadu_epi8(m, r);
+    _mm512_mask_storeu_epi8(r, m, _mm512_xor_si512(load512(below), affine_product(M, low)));
+}
+
 void row_axpy_gfni(uint8_t* dst, const uint8_t* src, uint8_t f, std::size_t len) {
     row_axpy_gfni_in(gf_mul_tables, dst, src, f, len);
 }
 void rows_axpy_gfni(uint8_t* dst, const uint8_t* src, std::size_t stride, const uint8_t* g,
                     std::size_t k, std::size_t len) {
     rows_axpy_gfni_in(gf_mul_tables, dst, src, stride, g, k, len);
+}
+void fan_axpy_gfni(uint8_t* const* dst, const uint8_t* f, std::size_t n, const uint8_t* src,
+                   std::size_t len) {
+    fan_axpy_gfni_in(gf_mul_tables, dst, f, n, src, len);
+}
+void shift_axpy_gfni(uint8_t* r, uint8_t c, std::size_t len) {
+    shift_axpy_gfni_in(gf_mul_tables, r, c, len);
 }
 void col_axpy_gfni(uint8_t* rows, std::size_t n, std::size_t stride, std::size_t c,
                    const uint8_t* src, std::size_t len) {

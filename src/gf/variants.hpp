@@ -29,6 +29,17 @@ void col_axpy_avx2(uint8_t* rows, std::size_t n, std::size_t stride, std::size_t
 void col_axpy_gfni(uint8_t* rows, std::size_t n, std::size_t stride, std::size_t c,
                    const uint8_t* src, std::size_t len);
 
+void fan_axpy_scalar(uint8_t* const* dst, const uint8_t* f, std::size_t n, const uint8_t* src,
+                     std::size_t len);
+void fan_axpy_avx2(uint8_t* const* dst, const uint8_t* f, std::size_t n, const uint8_t* src,
+                   std::size_t len);
+void fan_axpy_gfni(uint8_t* const* dst, const uint8_t* f, std::size_t n, const uint8_t* src,
+                   std::size_t len);
+
+void shift_axpy_scalar(uint8_t* r, uint8_t c, std::size_t len);
+void shift_axpy_avx2(uint8_t* r, uint8_t c, std::size_t len);
+void shift_axpy_gfni(uint8_t* r, uint8_t c, std::size_t len);
+
 void fold32_scalar(const uint8_t* r, std::size_t len, uint8_t c, uint8_t* out);
 void fold32_avx2(const uint8_t* r, std::size_t len, uint8_t c, uint8_t* out);
 
@@ -51,10 +62,27 @@ void col_axpy_avx2_in(const MulTables& t, uint8_t* rows, std::size_t n, std::siz
                       std::size_t c, const uint8_t* src, std::size_t len);
 void col_axpy_gfni_in(const MulTables& t, uint8_t* rows, std::size_t n, std::size_t stride,
                       std::size_t c, const uint8_t* src, std::size_t len);
+void fan_axpy_scalar_in(const MulTables& t, uint8_t* const* dst, const uint8_t* f,
+                        std::size_t n, const uint8_t* src, std::size_t len);
+void fan_axpy_avx2_in(const MulTables& t, uint8_t* const* dst, const uint8_t* f, std::size_t n,
+                      const uint8_t* src, std::size_t len);
+void fan_axpy_gfni_in(const MulTables& t, uint8_t* const* dst, const uint8_t* f, std::size_t n,
+                      const uint8_t* src, std::size_t len);
+void shift_axpy_scalar_in(const MulTables& t, uint8_t* r, uint8_t c, std::size_t len);
+void shift_axpy_avx2_in(const MulTables& t, uint8_t* r, uint8_t c, std::size_t len);
+void shift_axpy_gfni_in(const MulTables& t, uint8_t* r, uint8_t c, std::size_t len);
 void fold32_scalar_in(const MulTables& t, const uint8_t* r, std::size_t len, uint8_t c,
                       uint8_t* out);
 void fold32_avx2_in(const MulTables& t, const uint8_t* r, std::size_t len, uint8_t c,
                     uint8_t* out);
+
+uint8_t row_dot_scalar(const uint8_t* a, const uint8_t* b, std::size_t len);
+uint8_t row_dot_avx2(const uint8_t* a, const uint8_t* b, std::size_t len);
+uint8_t row_dot_gfni(const uint8_t* a, const uint8_t* b, std::size_t len);
+uint8_t row_dot_scalar_in(const MulTables& t, const uint8_t* a, const uint8_t* b,
+                          std::size_t len);
+uint8_t row_dot_avx2_in(const MulTables& t, const uint8_t* a, const uint8_t* b, std::size_t len);
+uint8_t row_dot_gfni_in(const MulTables& t, const uint8_t* a, const uint8_t* b, std::size_t len);
 
 struct Field;
 struct ByteMap;

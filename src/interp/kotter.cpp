@@ -3,6 +3,10 @@
 // with Δ_i ≠ 0 becomes g_i + (Δ_i/Δ_j)·g_j, which keeps its leading term. Both satisfy D and
 // every constraint before it: D_{a,b}((x + x0)·g) = D_{a−1,b}(g), taken earlier at this point.
 //
+// At multiplicity 1 a point has one constraint, Q(x0, y0) = 0 (Q_Ly(x0) = 0 at infinity), and
+// its discrepancy is a plain evaluation: g's dot product with the values V of the support's
+// monomials at the point, V made once per point. The Taylor tables serve m ≥ 2.
+//
 // Legend: x0 the point's x, T_i the Taylor table of g_i at the point (taylor.cpp), fold the
 // least power of two ≥ m.
 #include <algorithm>
@@ -59,57 +63,116 @@ void segments_of(const std::vector<std::size_t>& width, const Support& S, Segmen
 }
 
 // g ← (x + x0)·g. Shifting the whole layout by one entry shifts every row by one power of x:
-// wdeg(g) < LQ, so each row's last entry is zero and nothing crosses into the next row.
+// wdeg(g) < LQ, so each row's last entry is zero and nothing crosses into the next row. Between
+// the segments g is zero, so the one pass over their whole span is exact there too.
 template <class Ops>
-void times_x_plus(std::vector<uint8_t>& g, const Segments& seg, uint8_t x0,
-                  std::vector<uint8_t>& scratch, const Ops& K) {
+void times_x_plus(std::vector<uint8_t>& g, const Segments& seg, uint8_t x0, const Ops& K) {
     if (seg.empty()) return;
     const std::size_t s0 = seg.front().first, e = seg.back().first + seg.back().second;
-    std::copy(g.begin() + std::ptrdiff_t(s0), g.begin() + std::ptrdiff_t(e), scratch.begin());
-    std::memmove(g.data() + s0 + 1, g.data() + s0, e - s0);
-    g[s0] = 0;
-    for (const auto& [start, len] : seg)
-        K.one(g.data() + start, scratch.data() + (start - s0), x0, len);
+    K.shift(g.data() + s0, x0, e - s0);
+}
+
+// What one run of the iteration works in, sized once for its support: row widths, the pivot's
+// segments, the update's destinations and factors, the fold's rows, and V with its powers.
+struct Workspace {
+    explicit Workspace(const Support& S)
+        : width(std::size_t(S.Ly) + 1), V(S.nu + 2 * block) {}
+    std::vector<std::size_t> width;
+    Segments seg;
+    std::vector<uint8_t*> dst;
+    std::vector<uint8_t> f, folds, V, xpow;
+};
+
+// pw[e] = a^e for e < pw.size() (0^0 = 1), from the logarithms: no product waits for the one
+// before it.
+void powers(uint8_t a, const Field& F, std::vector<uint8_t>& pw) {
+    if (pw.empty()) return;
+    std::fill(pw.begin(), pw.end(), uint8_t{0});
+    pw[0] = 1;
+    if (a == 0) return;
+    const uint32_t l = F.log[a];
+    for (uint32_t e = 1, le = l; e < pw.size(); ++e, le = le + l >= F.q1 ? le + l - F.q1 : le + l)
+        pw[e] = F.exp[le];
+}
+
+// V[off_Y + X] = x0^X·y0^Y over the support, or x0^X on row Ly alone at infinity (V's rows
+// hold zeros elsewhere).
+template <class Ops>
+void monomial_values(uint8_t x0, uint8_t y0, bool infinite, const Support& S, const Field& F,
+                     Workspace& ws, const Ops& K) {
+    std::vector<uint8_t>& V = ws.V;
+    std::fill(V.begin(), V.end(), uint8_t{0});
+    ws.xpow.resize(*std::max_element(S.len.begin(), S.len.end()));
+    powers(x0, F, ws.xpow);
+    if (infinite) {
+        const std::size_t Y = std::size_t(S.Ly);
+        std::copy_n(ws.xpow.begin(), S.len[Y], V.begin() + std::ptrdiff_t(S.off[Y]));
+        return;
+    }
+    const uint8_t* times_y0 = K.mul_row(y0);
+    uint8_t ypow = 1;
+    for (std::size_t Y = 0; Y <= std::size_t(S.Ly); ++Y, ypow = times_y0[ypow])
+        if (ypow != 0) K.one(V.data() + S.off[Y], ws.xpow.data(), ypow, S.len[Y]);
 }
 
 // The constraints of one point, in the matrix's row order (by a, then b).
 template <class Ops>
-void interpolate_point(std::vector<Live>& live, const InterpPoint& pt, int32_t m,
-                       const Support& S, const Ops& K) {
+void interpolate_point(std::vector<Live>& live, uint8_t x0, uint8_t y0, bool infinite, int32_t m,
+                       const Support& S, const Field& F, const Ops& K, Workspace& ws) {
     const std::size_t M = std::size_t(m);
-    std::vector<std::size_t> width(std::size_t(S.Ly) + 1);
-    std::vector<uint8_t> scratch(S.nu + 2 * block);
-    Segments seg;
-    std::vector<uint8_t> folds;
-    for (Live& L : live) {
-        row_widths(L, S, width);
-        L.T.resize(M * M);
-        taylor_table(L.g.data(), width, S, pt, m, L.T.data(), K, folds);
+    if (m == 1) {
+        monomial_values(x0, y0, infinite, S, F, ws, K);
+        for (Live& L : live) {
+            L.T.resize(1);
+            L.T[0] = K.dot(L.g.data(), ws.V.data(), S.nu);
+        }
+    } else {
+        const InterpPoint pt = interp_point(x0, y0, infinite, m, F, S.Ly);
+        for (Live& L : live) {
+            row_widths(L, S, ws.width);
+            L.T.resize(M * M);
+            taylor_table(L.g.data(), ws.width, S, pt, m, L.T.data(), K, ws.folds);
+        }
     }
     for (int32_t a = 0; a < m; ++a) {
         for (int32_t b = 0; a + b < m; ++b) {
-            if (pt.infinite && b > S.Ly) continue;  // no such row
+            if (infinite && b > S.Ly) continue;  // no such row
             const std::size_t s = std::size_t(a) * M + std::size_t(b);
             Live* j = nullptr;
             for (Live& L : live)
                 if (L.T[s] != 0 && (j == nullptr || below(L, *j, S.w))) j = &L;
             if (j == nullptr) continue;
             const uint8_t inv = K.inv(j->T[s]);
-            row_widths(*j, S, width);
-            segments_of(width, S, seg);
+            row_widths(*j, S, ws.width);
+            segments_of(ws.width, S, ws.seg);
+            ws.dst.clear();
+            ws.f.clear();
             for (Live& L : live) {
                 if (&L == j || L.T[s] == 0) continue;
-                const uint8_t f = K.mul(L.T[s], inv);
-                for (const auto& [start, len] : seg)
-                    K.one(L.g.data() + start, j->g.data() + start, f, len);
-                K.one(L.T.data(), j->T.data(), f, M * M);
+                ws.dst.push_back(L.g.data());
+                ws.f.push_back(K.mul(L.T[s], inv));
+                // At m = 1 the point has no later constraint to read the table; a table of a
+                // few bytes (m ≤ 4) costs less through the product table than through a row
+                // kernel, a larger one more.
+                if (m > 4) {
+                    K.one(L.T.data(), j->T.data(), ws.f.back(), M * M);
+                } else if (m > 1) {
+                    const uint8_t* times_f = K.mul_row(ws.f.back());
+                    for (std::size_t e = 0; e < M * M; ++e) L.T[e] ^= times_f[j->T[e]];
+                }
+            }
+            std::size_t at = 0;  // the destinations point at entry `at` of their rows
+            for (const auto& [start, len] : ws.seg) {
+                for (uint8_t*& d : ws.dst) d += start - at;
+                at = start;
+                K.fan(ws.dst.data(), ws.f.data(), ws.dst.size(), j->g.data() + start, len);
             }
             if (j->deg + S.w * j->pos >= S.LQ) {
                 // (x + x0)·g_j would pass LQ, and leading terms never come down again.
                 live.erase(live.begin() + (j - live.data()));
                 continue;
             }
-            times_x_plus(j->g, seg, pt.x0, scratch, K);
+            times_x_plus(j->g, ws.seg, x0, K);
             ++j->deg;
             // D_{a,b}((x + x0)·g) = D_{a−1,b}(g), and 0 for a = 0.
             std::memmove(j->T.data() + M, j->T.data(), M * (M - 1));
@@ -128,12 +191,13 @@ ModuleBasis kotter_with(const Poly& xs, const Poly& ys, const std::vector<bool>&
         L.g[S.off[std::size_t(Y)]] = 1;
         live.push_back(std::move(L));
     }
+    Workspace ws(S);
     for (std::size_t p = 0; p < xs.size() && m > 0 && !live.empty(); ++p) {
         // ys or at_infinity shorter than xs: a missing entry is a finite point with y = 0.
         const bool infinite = p < at_infinity.size() && at_infinity[p];
         const auto y0 = static_cast<uint8_t>(!infinite && p < ys.size() ? ys[p] : 0);
         const auto x0 = static_cast<uint8_t>(xs[p]);
-        interpolate_point(live, interp_point(x0, y0, infinite, m, F, S.Ly), m, S, K);
+        interpolate_point(live, x0, y0, infinite, m, S, F, K, ws);
     }
     ModuleBasis G;
     for (Live& L : live) {

@@ -46,14 +46,14 @@ struct ModuleBasis {
 };
 
 // One interpolation point as the iteration uses it: x0^e for e < fold (fold the least power of
-// two ≥ m), c = x0^W (W = max(32, fold)), cf = x0^fold, and y0^e for e ≤ min(max(Ly, fold − 1), 255)
-// (finite points only; the Taylor tables read no higher power), in the field F whose α has
-// order q1.
+// two ≥ m), c = x0^W (W = max(32, fold)), the Hasse derivatives D[a·W + X] = D_a(x^X) at x0 =
+// C(X, a)·x0^(X−a) for a < m and X < W, and y0^e for e ≤ min(max(Ly, fold − 1), 255) (finite
+// points only; the Taylor tables read no higher power), in the field F whose α has order q1.
 struct InterpPoint {
-    uint8_t x0 = 0, c = 0, cf = 0;
+    uint8_t x0 = 0, c = 0;
     bool infinite = false;
     int32_t q1 = 255;
-    std::vector<uint8_t> xpow, ypow;
+    std::vector<uint8_t> xpow, ypow, D;
 };
 InterpPoint interp_point(uint8_t x0, uint8_t y0, bool infinite, int32_t m,
                          const Field& F = default_field(), int32_t Ly = 255);

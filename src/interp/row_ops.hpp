@@ -1,5 +1,6 @@
 // The field arithmetic the interpolation and the elimination run on, as one kernel set: the row
-// kernels and the fold of active_isa() and the scalar products, bound to one field.
+// kernels, the fold and the dot product of active_isa() and the scalar products, bound to one
+// field.
 //
 // Two sets with the same members: the default field's, whose kernels read the process-wide
 // tables straight away, and any field's, whose kernels are handed that field's tables. The
@@ -14,12 +15,14 @@
 #include "gf/fold.hpp"
 #include "gf/gf.hpp"
 #include "gf/row_axpy.hpp"
+#include "gf/row_dot.hpp"
 
 namespace rsl {
 
 struct DefaultRowOps {
     AxpyKernels k = axpy_variants.active();
     Fold32 fold = fold32_variants.active();
+    RowDot d = row_dot_variants.active();
 
     void one(uint8_t* dst, const uint8_t* src, uint8_t f, std::size_t len) const {
         k.one(dst, src, f, len);
@@ -32,9 +35,15 @@ struct DefaultRowOps {
                 const uint8_t* src, std::size_t len) const {
         k.column(rows, n, stride, c, src, len);
     }
+    void fan(uint8_t* const* dst, const uint8_t* f, std::size_t n, const uint8_t* src,
+             std::size_t len) const {
+        k.fan(dst, f, n, src, len);
+    }
+    void shift(uint8_t* r, uint8_t c, std::size_t len) const { k.shift(r, c, len); }
     void fold32(const uint8_t* r, std::size_t len, uint8_t c, uint8_t* out) const {
         fold(r, len, c, out);
     }
+    uint8_t dot(const uint8_t* a, const uint8_t* b, std::size_t len) const { return d(a, b, len); }
     static uint8_t mul(uint8_t a, uint8_t b) { return gf_mul(a, b); }
     static uint8_t inv(uint8_t a) { return gf_inv(a); }
     static const uint8_t* mul_row(uint8_t f) { return gf_mul_tables.mul[f]; }
@@ -45,6 +54,7 @@ struct FieldRowOps {
     const Field* F;
     FieldAxpyKernels k = field_axpy_variants.active();
     FieldFold32 fold = field_fold32_variants.active();
+    FieldRowDot d = field_row_dot_variants.active();
 
     void one(uint8_t* dst, const uint8_t* src, uint8_t f, std::size_t len) const {
         k.one(*F->tables, dst, src, f, len);
@@ -57,8 +67,16 @@ struct FieldRowOps {
                 const uint8_t* src, std::size_t len) const {
         k.column(*F->tables, rows, n, stride, c, src, len);
     }
+    void fan(uint8_t* const* dst, const uint8_t* f, std::size_t n, const uint8_t* src,
+             std::size_t len) const {
+        k.fan(*F->tables, dst, f, n, src, len);
+    }
+    void shift(uint8_t* r, uint8_t c, std::size_t len) const { k.shift(*F->tables, r, c, len); }
     void fold32(const uint8_t* r, std::size_t len, uint8_t c, uint8_t* out) const {
         fold(*F->tables, r, len, c, out);
+    }
+    uint8_t dot(const uint8_t* a, const uint8_t* b, std::size_t len) const {
+        return d(*F->tables, a, b, len);
     }
     uint8_t mul(uint8_t a, uint8_t b) const { return F->mul(a, b); }
     uint8_t inv(uint8_t a) const { return F->inv(a); }

@@ -16,6 +16,7 @@
 #include "gf/alpha_powers.hpp"
 #include "gf/field.hpp"
 #include "gf/fold.hpp"
+#include "gf/row_dot.hpp"
 #include "gf/row_axpy.hpp"
 #include "poly/classical.hpp"
 #include "poly/encode.hpp"
@@ -243,12 +244,13 @@ TEST_P(FieldIsa, EvalAtAlphaPowersMatchesHorner) {
     EXPECT_THROW(eval_alpha_powers(out.data(), 3, 1, q1 + 1, out.data(), F), std::invalid_argument);
 }
 
-// The row kernels and the fold read F's tables: split nibbles whose high half runs past 2^m,
-// the m×m block of the bit matrix. Against F.mul, element by element.
+// The row kernels, the fold and the dot product read F's tables: split nibbles whose high half
+// runs past 2^m, the m×m block of the bit matrix. Against F.mul, element by element.
 TEST_P(FieldIsa, RowKernelsAndFoldAreTheFieldsProducts) {
     const Field& F = this->F();
     const FieldAxpyKernels K = field_axpy_variants.active();
     const FieldFold32 fold = field_fold32_variants.active();
+    const FieldRowDot dot = field_row_dot_variants.active();
     std::mt19937 rng(F.prim * 5);
     for (const std::size_t len : {1, 31, 32, 33, 64, 65, 130, 300}) {
         const auto src = random_symbols(rng, 4 * len, F), g = random_symbols(rng, 4, F);
@@ -270,6 +272,22 @@ TEST_P(FieldIsa, RowKernelsAndFoldAreTheFieldsProducts) {
                 rows_want[r * len + i] ^= F.mul(rows[r * len], src[i]);
         K.column(*F.tables, rows.data(), 3, len, 0, src.data(), len);
         EXPECT_EQ(rows, rows_want) << "column, len " << len;
+        // The source row into four rows, each by its factor in g.
+        auto fan = random_symbols(rng, 4 * len, F), fan_want = fan;
+        uint8_t* dst[4];
+        for (std::size_t j = 0; j < 4; ++j) {
+            dst[j] = fan.data() + j * len;
+            for (std::size_t i = 0; i < len; ++i) fan_want[j * len + i] ^= F.mul(g[j], src[i]);
+        }
+        K.fan(*F.tables, dst, g.data(), 4, src.data(), len);
+        EXPECT_EQ(fan, fan_want) << "fan, len " << len;
+        // (x + g[0])·src, one coefficient longer.
+        auto shifted = src, shifted_want = src;
+        shifted_want[len] = src[len - 1];
+        for (std::size_t i = 0; i < len; ++i)
+            shifted_want[i] = (i > 0 ? src[i - 1] : 0) ^ F.mul(g[0], src[i]);
+        K.shift(*F.tables, shifted.data(), g[0], len);
+        EXPECT_EQ(shifted, shifted_want) << "shift, len " << len;
         // r mod (x^32 + c): out[s] = Σ_t r[s + 32·t]·c^t.
         const auto c = uint8_t(rng() % F.size);
         std::vector<uint8_t> out(32), out_want(32, 0);
@@ -280,6 +298,11 @@ TEST_P(FieldIsa, RowKernelsAndFoldAreTheFieldsProducts) {
         }
         fold(*F.tables, src.data(), len, c, out.data());
         EXPECT_EQ(out, out_want) << "fold, len " << len;
+        // Σ a[i]·b[i] over the first len bytes of two rows.
+        uint8_t dot_want = 0;
+        for (std::size_t i = 0; i < len; ++i) dot_want ^= F.mul(src[i], src[len + i]);
+        EXPECT_EQ(dot(*F.tables, src.data(), src.data() + len, len), dot_want)
+            << "dot, len " << len;
     }
 }
 

@@ -10,6 +10,7 @@
 #include "gf/gf.hpp"
 #include "gf/mul_tables.hpp"
 #include "gf/row_axpy.hpp"
+#include "gf/row_dot.hpp"
 #include "interp/interp.hpp"
 #include "per_isa.hpp"
 
@@ -84,6 +85,52 @@ TEST_P(PerIsa, RowsAxpyMatchesReference) {
             K.block(got.data(), src.data(), stride, g.data(), k, len);
             ASSERT_EQ(got, want) << "k " << k << " len " << len;
         }
+}
+
+// Rows apart in memory, zero factors skipped, each row with guard bytes that must survive the
+// vector loop's tail.
+TEST_P(PerIsa, FanAxpyMatchesReference) {
+    const auto K = axpy_variants.active();
+    for (std::size_t n : {0, 1, 5, 17})
+        for (std::size_t len : lengths) {
+            const auto src = random_bytes(len, 6), f = random_bytes(n, 3);
+            std::vector<std::vector<uint8_t>> want(n), got(n);
+            std::vector<uint8_t*> dst(n);
+            for (std::size_t i = 0; i < n; ++i) {
+                want[i] = got[i] = random_bytes(len + 64);
+                dst[i] = got[i].data();
+                row_axpy_reference(want[i].data(), src.data(), f[i], len);
+            }
+            K.fan(dst.data(), f.data(), n, src.data(), len);
+            ASSERT_EQ(got, want) << "n " << n << " len " << len;
+        }
+}
+
+// (x + c)·r on len + 1 bytes, r inside a longer buffer: the byte below r and the bytes past
+// r[len] must survive.
+TEST_P(PerIsa, ShiftAxpyMatchesReference) {
+    const auto K = axpy_variants.active();
+    for (std::size_t len : lengths)
+        for (int c : {0, 1, 2, 0x8e, 0xff}) {
+            auto want = random_bytes(len + 66, 5), got = want;
+            shift_axpy_reference(want.data() + 1, uint8_t(c), len);
+            K.shift(got.data() + 1, uint8_t(c), len);
+            ASSERT_EQ(got, want) << "len " << len << " c " << c;
+        }
+}
+
+// Every length around the vector widths; the bytes past len (random, not zero) must not count.
+// Rows of 0xff and of one bit set reach every bit plane of the vector variants.
+TEST_P(PerIsa, RowDotMatchesReference) {
+    const RowDot dot = row_dot_variants.active();
+    for (std::size_t len : lengths) {
+        for (int fill : {-1, 0xff, 0x80, 0x01}) {
+            auto a = random_bytes(len + 64, 5), b = random_bytes(len + 64, 5);
+            if (fill >= 0) std::fill_n(b.begin(), len, uint8_t(fill));
+            ASSERT_EQ(dot(a.data(), b.data(), len), row_dot_reference(a.data(), b.data(), len))
+                << "len " << len << " fill " << fill;
+        }
+    }
 }
 
 // 64 bytes is the blocked elimination's panel width, which GFNI keeps in a register.

@@ -34,6 +34,7 @@ TEST(SliceRoots, Table) {
         {{0, 7}, {0}},             {{6, 3, 0}, {2}},     // linear: c0 / c1
         {{6, 1, 1}, {2, 3}},       {{4, 0, 1}, {2}},     // (y + 2)(y + 3); y^2 + 4 = (y + 2)^2
         {{1, 0, 1, 256}, {1}},     {{2, 0, 1}, {133}},   // low bytes only; 133^2 = 2
+        {{0, 6, 1, 1}, {0, 2, 3}},                       // y(y + 2)(y + 3): 0 among them, ascending
     };
     for (const auto& [c, roots] : cases) EXPECT_EQ(slice_roots(c), roots) << "c size " << c.size();
 }

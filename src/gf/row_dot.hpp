@@ -1,0 +1,31 @@
+// The dot product Σ_k a[k]·b[k] of two byte rows over GF(2^8), one variant per instruction set
+// (common/dispatch.hpp): what Kötter's iteration at multiplicity 1 reads a discrepancy with,
+// g(x0, y0) being g's coefficients against the values of its monomials at the point.
+//
+// The vector variants never reduce a product: with acc_j the XOR of the a[k] whose b[k] has
+// bit j set, Σ a[k]·b[k] = Σ_j x^j·acc_j (b[k] = Σ_j bit_j·x^j in the polynomial basis), so the
+// inner loop is masks and XORs, and one Horner pass in x at the end does the field's work.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "common/dispatch.hpp"
+#include "gf/mul_tables.hpp"
+
+namespace rsl {
+
+using RowDot = uint8_t (*)(const uint8_t* a, const uint8_t* b, std::size_t len);
+
+extern const Variants<RowDot> row_dot_variants;
+
+uint8_t row_dot_reference(const uint8_t* a, const uint8_t* b, std::size_t len);
+
+// The same in any field GF(2^m) (gf/field.hpp), given its product tables t; in the reference
+// slot, the scalar table kernel. Bytes must be elements of that field.
+using FieldRowDot = uint8_t (*)(const MulTables& t, const uint8_t* a, const uint8_t* b,
+                                std::size_t len);
+
+extern const Variants<FieldRowDot> field_row_dot_variants;
+
+}  // namespace rsl
