@@ -176,9 +176,13 @@ void CompleteListDecoder::list_candidates(const DecodeContext& ctx,
     ListProblem problem{.P = P, .L_xB = d.d_xB, .max_c = n_ * P.m * (P.m + 1) / 2,
                         .monomials = monomial_list(P.Ly, P.LQ, P.w),
                         .points = std::move(points)};
-    const Matrix Ns = std::move(interpolate(problem, *F_).basis.Ns);
-    if (Ns.empty()) throw std::logic_error("the interpolation system has no solution");
-    BiPoly Q = vec_to_Q(Ns[0], problem.monomials, P.Ly);
+    // Any non-zero solution has every root a codeword within the radius gives: the least
+    // one, without the canonical basis.
+    const auto& pts = problem.points;
+    const std::vector<int32_t> v = some_interpolant(pts.xs, pts.ys, pts.at_infinity, P.m,
+                                                    problem.monomials, P.Ly, P.LQ, P.w, *F_);
+    if (v.empty()) throw std::logic_error("the interpolation system has no solution");
+    BiPoly Q = vec_to_Q(v, problem.monomials, P.Ly);
     // y = 0 is β = 0, the classical candidate, already listed; with the zeros' parameters Q
     // has a high power of y, which the root search would follow as a repeated root at every
     // level.

@@ -77,4 +77,30 @@ Interpolated interpolation_nullspace(const Poly& xs, const Poly& ys,
     return I;
 }
 
+std::vector<int32_t> some_interpolant(const Poly& xs, const Poly& ys,
+                                      const std::vector<bool>& at_infinity, int32_t m,
+                                      const MonomialList& monomials, int32_t Ly, int32_t LQ,
+                                      int32_t w, const Field& F) {
+    const bool other_field = &F != &default_field();
+    if ((other_field || active_interpolation() == Interpolation::structured) &&
+        m <= max_structured_m && !xs.empty() && m > 0) {
+        if (const auto S = weighted_support(monomials, Ly, LQ, w)) {
+            const ModuleBasis G = kotter_interpolate(xs, ys, at_infinity, m, *S, F);
+            // As the canonical basis counts: when every monomial is a solution no row of the
+            // matrix survives, and the nullspace of no rows is empty.
+            std::size_t dim = 0;
+            for (std::size_t i = 0; i < G.g.size(); ++i)
+                dim += S->len[std::size_t(G.pos[i])] - std::size_t(G.deg[i]);
+            if (dim == 0 || dim == S->nu) return {};
+            std::size_t best = 0;
+            for (std::size_t i = 1; i < G.g.size(); ++i)
+                if (G.deg[i] + S->w * G.pos[i] < G.deg[best] + S->w * G.pos[best]) best = i;
+            return {G.g[best].begin(), G.g[best].begin() + static_cast<std::ptrdiff_t>(S->nu)};
+        }
+    }
+    Interpolated I = interpolation_nullspace(xs, ys, at_infinity, m, monomials, Ly, LQ, w, 1, F);
+    if (I.basis.Ns.empty()) return {};
+    return std::move(I.basis.Ns[0]);
+}
+
 }  // namespace rsl

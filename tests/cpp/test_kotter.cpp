@@ -1,6 +1,7 @@
 // Structured interpolation against the dense elimination it replaces: the same canonical
 // nullspace basis, to the byte, on decoder problems and on small random problems, and the same
-// decodes and trace.
+// decodes and trace; the single solution the complete decoder takes, a solution of the same
+// system.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -43,6 +44,23 @@ std::size_t expect_same_basis(const Problem& p) {
     EXPECT_EQ(S.rows, D.rows);
     EXPECT_EQ(S.basis.dim, D.basis.dim);
     EXPECT_EQ(S.basis.Ns, D.basis.Ns);
+    // The one solution the complete decoder takes instead of the basis: non-zero exactly when
+    // the nullspace is, and annihilated by every row of the matrix.
+    const std::vector<int32_t> v =
+        some_interpolant(p.pts.xs, p.pts.ys, p.pts.at_infinity, p.m, mon, p.Ly, p.LQ, p.w);
+    EXPECT_EQ(v.empty(), D.basis.dim == 0);
+    if (!v.empty()) {
+        EXPECT_TRUE(std::any_of(v.begin(), v.end(), [](int32_t c) { return c != 0; }));
+        const ByteMatrix M =
+            build_interp_bytes(p.pts.xs, p.pts.ys, p.pts.at_infinity, p.m, mon, p.Ly);
+        EXPECT_EQ(v.size(), M.cols);
+        for (std::size_t r = 0; r < M.rows && v.size() == M.cols; ++r) {
+            uint8_t dot = 0;
+            for (std::size_t c = 0; c < M.cols; ++c)
+                dot ^= gf_mul(M.a[r * M.cols + c], static_cast<uint8_t>(v[c]));
+            EXPECT_EQ(dot, 0) << "row " << r;
+        }
+    }
     return S.basis.dim;
 }
 
