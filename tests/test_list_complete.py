@@ -287,15 +287,11 @@ def test_one_word_a_batch_codewords_and_the_flat_form_give_the_same_lists(in_tmp
     assert not (in_tmp_dir / "debug.txt").exists()
 
 
-# Radii up to max_radius that the decoder refuses, each by what its parameters would ask: the
-# root search's steps (75, 125), or seconds a word past the limit at a multiplicity past the cap.
+# Radii up to max_radius that the decoder refuses, each by what its parameters would ask: seconds
+# a word past the limit, at a multiplicity past the cap.
 REFUSED = [
-    (255, 127, 75, r"would cost about 0\.\d+ s a word, .* and [\d.e+]+ root search steps "
-                   r"\(m=\d+, Ly=\d+, LQ=\d+, basis degrees \d+, \d+\), past the decoder's "
-                   r"limits of 5 s"),
-    (255, 64, 125, r"would cost about 0\.\d+ s a word"),
-    (255, 64, 128, r"would cost about [\d.e+]+ s a word, .*\(m=1\d\d, "),
-    (31, 1, 30, r"would cost about"),
+    (255, 64, 128, r"would cost about [\d.e+]+ s a word, .* root search steps \(m=1\d\d, "
+                   r"Ly=\d+, LQ=\d+, basis degrees \d+, \d+\), past the decoder's limits of 5 s"),
     (255, 2, 239, r"needs a multiplicity past 512, at least [\d.e+]+ s a word"),
 ]
 
@@ -311,9 +307,13 @@ def test_a_radius_past_what_the_decoder_takes_is_refused_with_its_cost(n, k, r, 
         code.decode_flat(np.zeros((1, n), np.uint8), radius=r)
 
 
-@pytest.mark.parametrize("n, k, r", [(255, 127, 74), (255, 64, 124)])
-def test_the_largest_radius_taken_lists_a_word_with_that_many_errors(n, k, r):
+# Past the list radius up to max_radius: (255, 127)'s is 75, about a second a word; the root
+# search's work bound of a bare root finder refused these radii once. (31, 1) has 256
+# codewords, and its list at max_radius is each word's whole ball.
+@pytest.mark.parametrize("n, k, r", [(255, 127, 75), (255, 64, 126), (31, 1, 30)])
+def test_radii_past_the_budget_list_a_word_with_that_many_errors(n, k, r):
     code = ReedSolomon(n, k)
+    assert code.list_radius < r <= code.max_radius
     rng = np.random.default_rng(r)
     sent = rng.integers(0, 256, (2, k), dtype=np.uint8)
     words = code.encode(sent)
@@ -322,8 +322,10 @@ def test_the_largest_radius_taken_lists_a_word_with_that_many_errors(n, k, r):
     for word, m, found in zip(words, sent, code.decode(words, radius=r, threads=2), strict=True):
         check_listed(code, word, found, r)
         assert m.tolist() in found.tolist()
-    with pytest.raises(ValueError, match=rf"radius {r + 1} for n={n}, k={k} would cost"):
-        code.decode(words, radius=r + 1)
+        if k == 1:
+            every = np.arange(256, dtype=np.uint8)[:, None]
+            ball = every[distances(code, every, word) <= r]
+            assert sorted(found.tolist()) == ball.tolist()
 
 
 @pytest.mark.parametrize("kwargs, error, message", [

@@ -66,14 +66,14 @@ double complete_cost_floor(int32_t n, int32_t m, int32_t zeros) {
 
 CompleteLoad complete_load(int32_t n, const WuParams& P) {
     const Counts c = counts(n, P);
-    return {.seconds = complete_cost(n, P), .bytes = c.dim * c.nu,
+    return {.seconds = complete_cost(n, P), .bytes = c.L * c.nu,
             .root_steps = 4 * c.K * c.L * c.nu};
 }
 
 bool complete_fits(int32_t n, const WuParams& P) {
-    // The root search gives up past kMaxWork steps (L·nu for each branch at each of K levels,
-    // a handful of branches on any word that has the radius's errors), the canonical basis
-    // holds dim·nu bytes: parameters past either would fail on some words.
+    // The root search gives up past complete_root_work steps (L·nu for each branch at each of
+    // K levels, a handful of branches on any word that has the radius's errors), Kötter's
+    // basis holds L·nu bytes: parameters past either would fail on some words.
     const CompleteLoad load = complete_load(n, P);
     return P.m <= complete_max_m && load.root_steps <= complete_max_root_steps &&
            load.bytes <= double(complete_max_bytes);

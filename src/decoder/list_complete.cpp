@@ -192,7 +192,7 @@ void CompleteListDecoder::list_candidates(const DecodeContext& ctx,
     Q.erase(Q.begin(), y_power);
 
     const Poly xB = times_x(ctx.B);
-    for (const Poly& s : all_series_roots(Q, P.Ls + 1, *F_)) {
+    for (const Poly& s : all_series_roots(Q, P.Ls + 1, *F_, complete_root_work)) {
         // P.t >= r: the parameters may be a larger radius's, cheaper than r's own.
         const auto pair = rational_reconstruction(s, P.t - d.d_Lam, P.t - d.d_xB, *F_);
         if (!pair) continue;

@@ -30,15 +30,19 @@ namespace rsl {
 
 // The largest multiplicity interpolated: the structured interpolation's own (its Taylor tables).
 inline constexpr int32_t complete_max_m = 128;
-// The most bytes the canonical basis of one word's system may hold.
+// The most bytes Kötter's basis of one word's system may hold.
 inline constexpr int64_t complete_max_bytes = int64_t{1} << 28;
 // The predicted seconds per word (one core) the default radius may cost: complete_list_radius.
 inline constexpr double complete_budget_seconds = 0.03;
 // The predicted seconds per word past which a decoder for a radius is refused.
 inline constexpr double complete_max_seconds = 5.0;
-// The root search's steps the parameters may ask for: the search gives up past kMaxWork, and
-// a word with more branches than the handful counted must still fit.
-inline constexpr double complete_max_root_steps = kMaxWork / 2;
+// The root search's work bound in the complete decoder: its parameters are priced (and refused
+// past complete_max_seconds) before any word, so it may search far longer than a bare call to a
+// root finder, whose bound only stops runaway inputs; 2^32 steps are a few seconds.
+inline constexpr double complete_root_work = 0x1p32;
+// The root search's steps the parameters may ask for: a word with more branches than the
+// handful counted must still fit.
+inline constexpr double complete_max_root_steps = complete_root_work / 2;
 
 struct BasisDegrees {
     int32_t d_Lam = 0, d_xB = 0;
@@ -89,8 +93,8 @@ int32_t complete_radius(int32_t n, int32_t k);
 double complete_cost(int32_t n, const WuParams& P);
 double complete_cost_floor(int32_t n, int32_t m, int32_t zeros = 0);
 
-// What one word asks with these parameters: the predicted seconds, the bytes of the canonical
-// basis (dim·nu) and the root search's steps (L·nu at each of K levels for a handful of
+// What one word asks with these parameters: the predicted seconds, the bytes of Kötter's basis
+// ((Ly + 1)·nu) and the root search's steps (L·nu at each of K levels for a handful of
 // branches), the last two against complete_max_bytes and complete_max_root_steps.
 struct CompleteLoad {
     double seconds, bytes, root_steps;
@@ -121,8 +125,9 @@ std::optional<FractionPair> rational_reconstruction(const Poly& s, int32_t a, in
 
 // Every power-series root of Q to K coefficients: the Roth–Ruckenstein search on Q divided
 // by its largest power of x, each simple root of a node continued by Newton's iteration; at
-// most deg_y Q series.
-std::vector<Poly> all_series_roots(const BiPoly& Q, int32_t K, const Field& F = default_field());
+// most deg_y Q series. Past max_work steps std::bad_alloc, as the root finders fail.
+std::vector<Poly> all_series_roots(const BiPoly& Q, int32_t K, const Field& F = default_field(),
+                                   double max_work = kMaxWork);
 
 // Whether decoders made from now on give words near their classical candidate the parameters
 // of their zeros (the default) or those of every other word: benchmarks time one against the

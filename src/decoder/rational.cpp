@@ -65,7 +65,8 @@ Poly lift_simple(const BiPoly& Q, int32_t a, int32_t K, WorkMeter& meter, const 
 
 }  // namespace
 
-std::vector<Poly> all_series_roots(const BiPoly& Q, int32_t K, const Field& F) {
+std::vector<Poly> all_series_roots(const BiPoly& Q, int32_t K, const Field& F,
+                                   double max_work) {
     // Q and Q / x^v have the same roots; only the latter has Q(0, y) != 0, which bounds the
     // search by deg_y Q instead of letting its first level try every element of the field.
     std::size_t v = std::numeric_limits<std::size_t>::max();
@@ -92,7 +93,7 @@ std::vector<Poly> all_series_roots(const BiPoly& Q, int32_t K, const Field& F) {
         BiPoly Q;
         Poly prefix;
     };
-    WorkMeter meter;
+    WorkMeter meter(max_work);
     std::vector<Poly> found;
     std::vector<Node> stack;
     stack.push_back({std::move(R), {}});

@@ -27,17 +27,20 @@ inline constexpr int64_t kMaxHeldCoefficients = int64_t{1} << 24;
 // chain of depth d about d^2/2 plus len(Q) times the node polynomials' sizes.
 inline constexpr double kMaxWork = 0x1p26;
 
-// Counts a finder's work; past kMaxWork the call fails as if the memory had run out. The
-// same count decides when to ask whether the call should stop.
+// Counts a finder's work; past its limit (kMaxWork unless a caller that has priced its search
+// gives another) the call fails as if the memory had run out. The same count decides when to
+// ask whether the call should stop.
 class WorkMeter {
 public:
+    explicit WorkMeter(double limit = kMaxWork) : limit_(limit) {}
     void charge(double steps) {
         done_ += steps;
-        if (done_ > kMaxWork) throw std::bad_alloc();
+        if (done_ > limit_) throw std::bad_alloc();
         poll_.add(static_cast<int64_t>(steps));
     }
 
 private:
+    double limit_;
     double done_ = 0;
     InterruptPoll poll_;
 };

@@ -213,12 +213,13 @@ TEST(CompleteListDecoder, RefusesCodesAndRadiiItCannotServe) {
     EXPECT_THROW(CompleteListDecoder(15, 5, -1), std::invalid_argument);
     EXPECT_THROW(CompleteListDecoder(15, 5, 8), std::invalid_argument);
     EXPECT_NO_THROW(CompleteListDecoder(15, 5, 7));
-    // Within complete_radius, but past what the decoder takes: refused by its cost.
+    // Within complete_radius, but past what the decoder takes: refused by its cost (m = 128,
+    // about half an hour a word).
     try {
-        CompleteListDecoder(255, 127, 75);
-        ADD_FAILURE() << "radius 75 of (255, 127) was accepted";
+        CompleteListDecoder(255, 64, 128);
+        ADD_FAILURE() << "radius 128 of (255, 64) was accepted";
     } catch (const std::length_error& e) {
-        EXPECT_NE(std::string(e.what()).find("radius 75 for n=255, k=127"), std::string::npos)
+        EXPECT_NE(std::string(e.what()).find("radius 128 for n=255, k=64"), std::string::npos)
             << e.what();
     }
 }
