@@ -2,12 +2,12 @@
 multiplicities, and the weights of src/decoder/complete_cost.cpp fitted to them (not part of
 the tests):
 
-    .venv/bin/python bench/fit_complete_cost.py [--words 6] [--extra 3]
+    .venv/bin/python bench/fit_complete_cost.py [--words 6] [--extra 8]
 
 To refit after the interpolation or the root search changes: build (scripts/dev.sh setup), run
-the line above on an otherwise idle machine (under a minute with the defaults: 40 s on one
-core), paste the constexpr block it prints last over the one in src/decoder/complete_cost.cpp,
-rebuild, and check the C++ tests (CompleteParams.*) and bench/bench_list_complete.py:
+the line above on an otherwise idle machine (about two minutes on one core with the defaults:
+multiplicities up to 12 on (255, 64), so that the model's m² term gets its weight), paste the
+constexpr block it prints last over the one in src/decoder/complete_cost.cpp, rebuild, and check the C++ tests (CompleteParams.*) and bench/bench_list_complete.py:
 list_radius moves with the weights. On a busy machine the weights wander (a term can drop to
 0); run it twice and keep a fit whose predicted / measured spread is the narrower.
 
@@ -87,25 +87,32 @@ def samples(words_per_point, extra):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--words", type=int, default=6, help="words timed per parameter set")
-    ap.add_argument("--extra", type=int, default=3, help="multiplicities past the first")
+    ap.add_argument("--extra", type=int, default=8, help="multiplicities past the first")
     args = ap.parse_args()
 
     rows = samples(args.words, args.extra)
     X = np.array([features(n, k, P) for n, k, _, P, _ in rows], float)
     y = np.array([s for *_, s in rows])
+    # Every feature, to show which ones the data asks for; then the model's own, whose
+    # weights are the ones to paste (a weight fitted beside a term the model lacks is skewed).
     weights, _ = nnls(X / y[:, None], np.ones(len(y)))
     for name, a in zip(FEATURES, weights, strict=True):
         print(f"{name:>10}: {a:.3g} s")
+    unused = [name for name, a in zip(FEATURES, weights, strict=True)
+              if a > 0 and name not in CONSTANTS]
+    if unused:
+        print(f"note: {', '.join(unused)} got weight, which complete_cost.cpp has no term for; "
+              f"the weights below are fitted without them")
+    model = [i for i, name in enumerate(FEATURES) if name in CONSTANTS]
+    fitted, _ = nnls(X[:, model] / y[:, None], np.ones(len(y)))
+    weights = np.zeros(len(FEATURES))
+    weights[model] = fitted
     ratio = X @ weights / y
     for (n, k, t, P, s), q in zip(rows, ratio, strict=True):
         print(f"({n}, {k}) t={t} m={P['m']} Ly={P['Ly']} LQ={P['LQ']} nu={P['nu']}: "
               f"{s * 1e3:.3f} ms measured, predicted / measured {q:.2f}")
     print(f"predicted / measured: median {np.median(ratio):.2f}, "
           f"from {ratio.min():.2f} to {ratio.max():.2f}")
-    unused = [name for name, a in zip(FEATURES, weights, strict=True)
-              if a > 0 and name not in CONSTANTS]
-    if unused:
-        print(f"note: {', '.join(unused)} got weight, which complete_cost.cpp has no term for")
     print("// The fitted weights, in seconds per operation (bench/fit_complete_cost.py prints them).")
     for name, a in zip(FEATURES, weights, strict=True):
         if name in CONSTANTS:

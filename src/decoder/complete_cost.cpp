@@ -3,7 +3,7 @@
 //
 // The model is a sum of the stages' operation counts, each with a weight fitted to timings of
 // the actual decoder (bench/fit_complete_cost.py: random words with exactly t errors decoded
-// on one thread at forced multiplicities 1 … 10, (n, k) from (71, 30) to (255, 64), a
+// on one thread at forced multiplicities 1 … 12, (n, k) from (71, 30) to (255, 64), a
 // non-negative least-squares fit of the seconds per word weighted by 1/seconds):
 //
 //   seconds ≈ a_K·C·L·nu + a_T·n·m·L·nu + a_L·n·m·L² + a_R·K·L²·nu + a_0·n·N
@@ -14,9 +14,8 @@
 // polynomial and row (a_L); the root search transforms Q, about nu coefficients, at each of K
 // levels for up to L branches (a_R); syndromes, Berlekamp–Massey, the corrections and the
 // distances are a_0. The fit gave the other terms tried (C·L², and dim²·nu for the canonical
-// basis, dim = nu − C being small with the least LQ) no weight. Predicted / measured: median
-// 0.96, from 0.44 to 1.44; the model underestimates the smallest systems ((71, 30) at m = 1),
-// which cost well below a millisecond either way.
+// basis, which the decoder no longer builds) little or no weight. Predicted / measured: median
+// 0.97, from 0.46 to 2.55 (the first nine multiplicities of each radius).
 //
 // Legend: N = n − k, t the radius, m the multiplicity, Ly/LQ/w the degree bounds, nu the number
 // of monomials, K = Ls + 1 the series length.
@@ -33,11 +32,11 @@ namespace rsl {
 namespace {
 
 // The fitted weights, in seconds per operation (bench/fit_complete_cost.py prints them).
-constexpr double a_K = 5.0e-13;
-constexpr double a_T = 4.7e-11;
-constexpr double a_L = 1.95e-8;
-constexpr double a_R = 3.0e-11;
-constexpr double a_0 = 2.1e-8;
+constexpr double a_K = 6.7e-12;
+constexpr double a_T = 1.1e-11;
+constexpr double a_L = 1.3e-8;
+constexpr double a_R = 1.1e-10;
+constexpr double a_0 = 1.2e-9;
 
 struct Counts {
     double C, L, nu, dim, K;
