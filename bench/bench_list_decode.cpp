@@ -10,8 +10,6 @@
 // wu_decode.
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>  // mkdtemp
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -100,20 +98,9 @@ void BM_interpolation(benchmark::State& state, rsl::Interpolation how) {
     label(state, p);
 }
 
-// wu_decode appends its trace to ./debug.txt: the decodes run in a scratch directory.
-void enter_scratch_directory() {
-    static const bool entered = [] {
-        std::string dir = (std::filesystem::temp_directory_path() / "rsl_bench_XXXXXX").string();
-        if (mkdtemp(dir.data()) == nullptr) return false;
-        std::filesystem::current_path(dir);
-        return true;
-    }();
-    (void)entered;
-}
-
 // The whole native decode of words of the code (16 words in turn), trace included.
 void BM_wu_decode(benchmark::State& state, rsl::Interpolation how) {
-    enter_scratch_directory();
+    rsl_bench::enter_scratch_directory();
     const Code& c = codes[state.range(0)];
     static std::vector<std::vector<rsl_bench::Word>> words(std::size(codes));
     auto& ws = words[std::size_t(state.range(0))];

@@ -10,8 +10,6 @@
 // interpolation matrix (build_interp's, for the same word and parameters) alone.
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>  // mkdtemp
-
 #include <algorithm>
 #include <filesystem>
 #include <random>
@@ -120,11 +118,8 @@ bool m4rie_agrees(const Matrix& A) {
     return basis == rsl::nullspace(A);
 }
 
-void m4rie(benchmark::State& state, Shape s) {
-    const Matrix A = random_matrix(s.R, s.C, s.rank());
-    if (!m4rie_agrees(random_matrix(40, 50, 30)))
-        return state.SkipWithError("M4RIE's echelon form differs from ours on 40x50");
-    mzed_t* M0 = to_mzed(A);
+// M4RIE's echelon of a fresh copy of M0 on each iteration, the copy untimed; frees M0.
+void echelonize_timed(benchmark::State& state, mzed_t* M0) {
     mzed_t* M = mzed_copy(nullptr, M0);
     for (auto _ : state) {
         state.PauseTiming();
@@ -134,6 +129,14 @@ void m4rie(benchmark::State& state, Shape s) {
     }
     mzed_free(M);
     mzed_free(M0);
+}
+
+void m4rie(benchmark::State& state, Shape s) {
+    const Matrix A = random_matrix(s.R, s.C, s.rank());
+    if (!m4rie_agrees(random_matrix(40, 50, 30)))
+        return state.SkipWithError("M4RIE's echelon form differs from ours on 40x50");
+    mzed_t* M0 = to_mzed(A);
+    echelonize_timed(state, M0);
 }
 #else
 void m4rie(benchmark::State& state, Shape) {
@@ -218,19 +221,8 @@ BENCHMARK(interp_floor)
 
 // ---- the whole decode of that word against M4RIE on its interpolation matrix -----------------
 
-// wu_decode appends its trace to ./debug.txt: the decodes run in a scratch directory.
-void enter_scratch_directory() {
-    static const bool entered = [] {
-        std::string dir = (std::filesystem::temp_directory_path() / "rsl_bench_XXXXXX").string();
-        if (mkdtemp(dir.data()) == nullptr) return false;
-        std::filesystem::current_path(dir);
-        return true;
-    }();
-    (void)entered;
-}
-
 void decode_ours(benchmark::State& state) {
-    enter_scratch_directory();
+    rsl_bench::enter_scratch_directory();
     const rsl::Poly word = word_71_30();
     std::size_t found = 0;
     for (auto _ : state) found = rsl::wu_decode(71, 30, word, 25).size();
@@ -248,15 +240,7 @@ void decode_m4rie(benchmark::State& state) {
     for (std::size_t r = 0; r < B.rows; ++r)
         for (std::size_t c = 0; c < B.cols; ++c)
             mzed_write_elem(M0, rci_t(r), rci_t(c), word(B.a[r * B.cols + c]));
-    mzed_t* M = mzed_copy(nullptr, M0);
-    for (auto _ : state) {
-        state.PauseTiming();
-        mzed_copy(M, M0);
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(mzed_echelonize(M, 1));
-    }
-    mzed_free(M);
-    mzed_free(M0);
+    echelonize_timed(state, M0);
     state.SetLabel(std::to_string(B.rows) + " x " + std::to_string(B.cols));
 }
 #else

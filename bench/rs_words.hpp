@@ -3,10 +3,14 @@
 // and figures stay comparable across runs.
 #pragma once
 
+#include <stdlib.h>  // mkdtemp
+
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <numeric>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "gf/gf.hpp"
@@ -14,6 +18,17 @@
 #include "poly/poly.hpp"
 
 namespace rsl_bench {
+
+// wu_decode appends its trace to ./debug.txt: the decodes run in a scratch directory.
+inline void enter_scratch_directory() {
+    static const bool entered = [] {
+        std::string dir = (std::filesystem::temp_directory_path() / "rsl_bench_XXXXXX").string();
+        if (mkdtemp(dir.data()) == nullptr) return false;
+        std::filesystem::current_path(dir);
+        return true;
+    }();
+    (void)entered;
+}
 
 struct Word {
     rsl::Poly msg, received;
