@@ -201,17 +201,10 @@ TEST_P(FieldListIsa, ListsEveryCodewordWithinTheRadius) {
     const std::vector<uint8_t> all = every_codeword(c, F);
     std::mt19937 rng(uint32_t(c.prim * 1000 + c.n * 10 + c.k));
     const int32_t N = c.n - c.k;
-    // Past some radius below complete_radius the decoder may refuse for the cost (a
-    // multiplicity past its limit): the largest it serves is the top to test.
-    const int32_t top = [&] {
-        for (int32_t r = complete_radius(c.n, c.k);; --r) {
-            try {
-                CompleteListDecoder(c.n, c.k, r, 0, F);
-                return r;
-            } catch (const std::length_error&) {
-            }
-        }
-    }();
+    // The top radius to test: the default one, the largest within the per-word budget (all of
+    // complete_radius on the smallest codes). Past it the decoder serves radii that cost up to
+    // seconds a word, and hours here under the sanitizers with the reference kernels.
+    const int32_t top = complete_list_radius(c.n, c.k);
     ASSERT_GT(top, N / 2) << "no radius past the classical one to test";
     std::size_t longest = 0;
     for (const auto& w : test_words(c, F, rng)) {
