@@ -14,12 +14,17 @@
 
 namespace rsl {
 
-KernelBasis canonical_basis(const ModuleBasis& G, const Support& S, std::size_t limit,
-                            const Field& F) {
-    const std::size_t nu = S.nu;
+std::size_t module_dim(const ModuleBasis& G, const Support& S) {
     std::size_t dim = 0;
     for (std::size_t i = 0; i < G.g.size(); ++i)
         dim += S.len[std::size_t(G.pos[i])] - std::size_t(G.deg[i]);  // LQ − wdeg(g_i) + 1
+    return dim;
+}
+
+KernelBasis canonical_basis(const ModuleBasis& G, const Support& S, std::size_t limit,
+                            const Field& F) {
+    const std::size_t nu = S.nu;
+    const std::size_t dim = module_dim(G, S);
     // Every row of the matrix vanishes on the whole support: no row survives the dropping of
     // zero rows, and the nullspace of no rows is empty.
     if (dim == 0 || dim == nu) return {};

@@ -88,9 +88,7 @@ std::vector<int32_t> some_interpolant(const Poly& xs, const Poly& ys,
             const ModuleBasis G = kotter_interpolate(xs, ys, at_infinity, m, *S, F);
             // As the canonical basis counts: when every monomial is a solution no row of the
             // matrix survives, and the nullspace of no rows is empty.
-            std::size_t dim = 0;
-            for (std::size_t i = 0; i < G.g.size(); ++i)
-                dim += S->len[std::size_t(G.pos[i])] - std::size_t(G.deg[i]);
+            const std::size_t dim = module_dim(G, *S);
             if (dim == 0 || dim == S->nu) return {};
             std::size_t best = 0;
             for (std::size_t i = 1; i < G.g.size(); ++i)

@@ -72,6 +72,9 @@ ModuleBasis kotter_interpolate(const Poly& xs, const Poly& ys,
                                const std::vector<bool>& at_infinity, int32_t m,
                                const Support& S, const Field& F = default_field());
 
+// The dimension of the solutions on the support: Σ LQ − wdeg(g_i) + 1 over the basis.
+std::size_t module_dim(const ModuleBasis& G, const Support& S);
+
 // The canonical basis of the matrix's nullspace: its first `limit` vectors, and how many there
 // are in all.
 KernelBasis canonical_basis(const ModuleBasis& G, const Support& S, std::size_t limit,
