@@ -28,4 +28,21 @@ using FieldRowDot = uint8_t (*)(const MulTables& t, const uint8_t* a, const uint
 
 extern const Variants<FieldRowDot> field_row_dot_variants;
 
+// One row against a block of rows: out[j] = Σ_{k<len} a[k]·b_j[k] for j < nb, b_j the row at
+// b + j·stride, which `prepare` has first put into the variant's own form (a block read by many
+// rows pays for that once). Default field only. GFNI keeps b as φ(b) (row_dot_gfni.cpp), so
+// each chunk of b costs one GF2P8MULB; the other variants keep b as it is and loop over their
+// dot product.
+struct RowDots {
+    void (*prepare)(uint8_t* b, std::size_t len);
+    void (*dots)(const uint8_t* a, std::size_t len, const uint8_t* b, std::size_t stride,
+                 std::size_t nb, uint8_t* out);
+};
+
+extern const Variants<RowDots> row_dots_variants;
+
+void row_dots_prepare_none(uint8_t* b, std::size_t len);
+void row_dots_reference(const uint8_t* a, std::size_t len, const uint8_t* b, std::size_t stride,
+                        std::size_t nb, uint8_t* out);
+
 }  // namespace rsl

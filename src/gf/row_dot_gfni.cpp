@@ -6,6 +6,7 @@
 // root β of x^8 + x^4 + x^3 + x^2 + 1 there, so a·b = φ⁻¹(φ(a)·φ(b)), φ is one GF2P8AFFINEQB and
 // φ⁻¹ is applied once, to the sum. Any other field tests bit j of b[k] into a mask per j
 // instead, and multiplies by x with its bit matrix in the final Horner pass.
+#include <algorithm>
 #include <array>
 
 #include "simd_x86.hpp"
@@ -63,7 +64,42 @@ uint8_t lanes_xor(__m512i s) {
     return static_cast<uint8_t>(v);
 }
 
+// J rows of the block at once, each chunk of a taken to φ once and multiplied into J sums that
+// stay in registers.
+template <std::size_t J>
+void dots_of(const uint8_t* a, std::size_t len, const uint8_t* b, std::size_t stride,
+             uint8_t* out) {
+    const __m512i to = _mm512_set1_epi64(static_cast<long long>(phi.matrix));
+    __m512i acc[J];
+    for (auto& v : acc) v = _mm512_setzero_si512();
+    for (std::size_t k = 0; k < len; k += 64) {
+        const __mmask64 m = head_mask(len - k);
+        const __m512i x = affine_product(to, _mm512_maskz_loadu_epi8(m, a + k));
+        for (std::size_t j = 0; j < J; ++j)
+            acc[j] = _mm512_xor_si512(
+                acc[j], _mm512_gf2p8mul_epi8(x, _mm512_maskz_loadu_epi8(m, b + j * stride + k)));
+    }
+    for (std::size_t j = 0; j < J; ++j) out[j] = phi.from[lanes_xor(acc[j])];
+}
+
 }  // namespace
+
+void row_dots_prepare_phi(uint8_t* b, std::size_t len) {
+    const __m512i to = _mm512_set1_epi64(static_cast<long long>(phi.matrix));
+    for (std::size_t k = 0; k < len; k += 64) {
+        const __mmask64 m = head_mask(len - k);
+        _mm512_mask_storeu_epi8(b + k, m, affine_product(to, _mm512_maskz_loadu_epi8(m, b + k)));
+    }
+}
+
+void row_dots_gfni(const uint8_t* a, std::size_t len, const uint8_t* b, std::size_t stride,
+                   std::size_t nb, uint8_t* out) {
+    using Group = void (*)(const uint8_t*, std::size_t, const uint8_t*, std::size_t, uint8_t*);
+    static constexpr Group group[] = {dots_of<1>, dots_of<2>, dots_of<3>, dots_of<4>,
+                                      dots_of<5>, dots_of<6>, dots_of<7>, dots_of<8>};
+    for (std::size_t j = 0; j < nb; j += 8)
+        group[std::min<std::size_t>(nb - j, 8) - 1](a, len, b + j * stride, stride, out + j);
+}
 
 uint8_t row_dot_gfni(const uint8_t* a, const uint8_t* b, std::size_t len) {
     const __m512i to = _mm512_set1_epi64(static_cast<long long>(phi.matrix));

@@ -79,6 +79,9 @@ void fold32_avx2_in(const MulTables& t, const uint8_t* r, std::size_t len, uint8
 uint8_t row_dot_scalar(const uint8_t* a, const uint8_t* b, std::size_t len);
 uint8_t row_dot_avx2(const uint8_t* a, const uint8_t* b, std::size_t len);
 uint8_t row_dot_gfni(const uint8_t* a, const uint8_t* b, std::size_t len);
+void row_dots_prepare_phi(uint8_t* b, std::size_t len);
+void row_dots_gfni(const uint8_t* a, std::size_t len, const uint8_t* b, std::size_t stride,
+                   std::size_t nb, uint8_t* out);
 uint8_t row_dot_scalar_in(const MulTables& t, const uint8_t* a, const uint8_t* b,
                           std::size_t len);
 uint8_t row_dot_avx2_in(const MulTables& t, const uint8_t* a, const uint8_t* b, std::size_t len);

@@ -5,7 +5,9 @@
 //
 // At multiplicity 1 a point has one constraint, Q(x0, y0) = 0 (Q_Ly(x0) = 0 at infinity), and
 // its discrepancy is a plain evaluation: g's dot product with the values V of the support's
-// monomials at the point, V made once per point. The Taylor tables serve m ≥ 2.
+// monomials at the point, V made once per point. At small m the Taylor table is the same: one
+// row of values per derivative D_{a,b}, every discrepancy of the point a dot product with one of
+// them. Past that, folds (taylor.cpp) cost less than m(m + 1)/2 passes over g.
 //
 // Legend: x0 the point's x, T_i the Taylor table of g_i at the point (taylor.cpp), fold the
 // least power of two ≥ m.
@@ -41,6 +43,15 @@ void row_widths(const Live& L, const Support& S, std::vector<std::size_t>& width
     }
 }
 
+// One past g's last entry that can be non-zero: the end of its highest row that is not empty.
+std::size_t extent(const Live& L, const Support& S) {
+    for (int32_t Y = S.Ly; Y >= 0; --Y) {
+        const int64_t l = L.deg + S.w * (L.pos - Y) + 1;
+        if (l > 0) return S.off[std::size_t(Y)] + std::min(std::size_t(l), S.len[std::size_t(Y)]);
+    }
+    return 0;
+}
+
 // Where g's entries can be non-zero, as few long segments: a row's segment is rounded up to
 // whole 32-byte blocks (the bytes after a row's width are zero up to the next row, and the
 // polynomials are padded) and merged with the next when they meet, so the row kernels run at
@@ -73,14 +84,18 @@ void times_x_plus(std::vector<uint8_t>& g, const Segments& seg, uint8_t x0, cons
 }
 
 // What one run of the iteration works in, sized once for its support: row widths, the pivot's
-// segments, the update's destinations and factors, the fold's rows, and V with its powers.
+// segments, the update's destinations and factors, the fold's rows, V with its powers, and the
+// derivatives' values (a row of `stride` bytes for each (a, b) in `pairs`) with theirs.
 struct Workspace {
     explicit Workspace(const Support& S)
-        : width(std::size_t(S.Ly) + 1), V(S.nu + 2 * block) {}
+        : width(std::size_t(S.Ly) + 1), V(S.nu + 2 * block), stride((S.nu + 63) / 64 * 64) {}
     std::vector<std::size_t> width;
     Segments seg;
     std::vector<uint8_t*> dst;
     std::vector<uint8_t> f, folds, V, xpow;
+    std::size_t stride;
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    std::vector<uint8_t> VD, xd, ypow, u;
 };
 
 // pw[e] = a^e for e < pw.size() (0^0 = 1), from the logarithms: no product waits for the one
@@ -115,6 +130,41 @@ void monomial_values(uint8_t x0, uint8_t y0, bool infinite, const Support& S, co
         if (ypow != 0) K.one(V.data() + S.off[Y], ws.xpow.data(), ypow, S.len[Y]);
 }
 
+// Row p of VD holds D_{a,b}(x^X·y^Y) = C(X, a)·C(Y, b)·x0^(X−a)·y0^(Y−b) at the point for
+// every monomial of the support, (a, b) = pairs[p] with a + b < m; at infinity D_a(x^X) on row
+// Ly − b alone (D_a of Q_{Ly−b}), and no pair with b > Ly. C(X, a) is odd iff the bits of a lie
+// within X (Lucas). Left in the dot kernel's own form.
+template <class Ops>
+void derivative_values(uint8_t x0, uint8_t y0, bool infinite, int32_t m, const Support& S,
+                       const Field& F, Workspace& ws, const Ops& K) {
+    ws.pairs.clear();
+    for (int32_t a = 0; a < m; ++a)
+        for (int32_t b = 0; a + b < m; ++b)
+            if (!infinite || b <= S.Ly) ws.pairs.emplace_back(a, b);
+    const std::size_t X1 = *std::max_element(S.len.begin(), S.len.end());
+    ws.xpow.resize(X1);
+    powers(x0, F, ws.xpow);
+    ws.xd.assign(std::size_t(m) * X1, 0);
+    for (std::size_t a = 0; a < std::size_t(m); ++a)
+        for (std::size_t X = a; X < X1; ++X)
+            if ((X & a) == a) ws.xd[a * X1 + X] = ws.xpow[X - a];
+    ws.ypow.resize(std::size_t(S.Ly) + 1);
+    powers(y0, F, ws.ypow);
+    ws.VD.assign(ws.pairs.size() * ws.stride, 0);
+    for (std::size_t p = 0; p < ws.pairs.size(); ++p) {
+        const auto [a, b] = ws.pairs[p];
+        for (int32_t Y = 0; Y <= S.Ly; ++Y) {
+            const auto y = std::size_t(Y);
+            const uint8_t c = infinite ? uint8_t(Y == S.Ly - b)
+                              : Y >= b && (Y & b) == b ? ws.ypow[std::size_t(Y - b)]
+                                                       : uint8_t{0};
+            if (c != 0 && S.len[y] > 0)
+                K.one(&ws.VD[p * ws.stride + S.off[y]], &ws.xd[std::size_t(a) * X1], c, S.len[y]);
+        }
+    }
+    K.prepare(ws.VD.data(), ws.VD.size());
+}
+
 // The constraints of one point, in the matrix's row order (by a, then b).
 template <class Ops>
 void interpolate_point(std::vector<Live>& live, uint8_t x0, uint8_t y0, bool infinite, int32_t m,
@@ -122,9 +172,21 @@ void interpolate_point(std::vector<Live>& live, uint8_t x0, uint8_t y0, bool inf
     const std::size_t M = std::size_t(m);
     if (m == 1) {
         monomial_values(x0, y0, infinite, S, F, ws, K);
+        K.prepare(ws.V.data(), S.nu);
         for (Live& L : live) {
             L.T.resize(1);
-            L.T[0] = K.dot(L.g.data(), ws.V.data(), S.nu);
+            K.dots(L.g.data(), extent(L, S), ws.V.data(), 0, 1, L.T.data());
+        }
+    } else if (m <= K.taylor_by_dots) {
+        derivative_values(x0, y0, infinite, m, S, F, ws, K);
+        ws.u.resize(ws.pairs.size());
+        for (Live& L : live) {
+            K.dots(L.g.data(), extent(L, S), ws.VD.data(), ws.stride, ws.pairs.size(),
+                   ws.u.data());
+            L.T.assign(M * M, 0);
+            for (std::size_t p = 0; p < ws.pairs.size(); ++p)
+                L.T[std::size_t(ws.pairs[p].first) * M + std::size_t(ws.pairs[p].second)] =
+                    ws.u[p];
         }
     } else {
         const InterpPoint pt = interp_point(x0, y0, infinite, m, F, S.Ly);

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/cpu.hpp"
 #include "gf/field.hpp"
 #include "gf/fold.hpp"
 #include "gf/gf.hpp"
@@ -23,6 +24,11 @@ struct DefaultRowOps {
     AxpyKernels k = axpy_variants.active();
     Fold32 fold = fold32_variants.active();
     RowDot d = row_dot_variants.active();
+    RowDots ds = row_dots_variants.active();
+    // The largest multiplicity whose Taylor tables cost less as dot products with the values of
+    // the derivatives of every monomial (m(m + 1)/2 of them per point, each chunk one
+    // multiplication with GFNI) than through folds; 0 where a dot product is no multiplication.
+    int32_t taylor_by_dots = active_isa() == Isa::gfni ? 3 : 0;
 
     void one(uint8_t* dst, const uint8_t* src, uint8_t f, std::size_t len) const {
         k.one(dst, src, f, len);
@@ -44,6 +50,11 @@ struct DefaultRowOps {
         fold(r, len, c, out);
     }
     uint8_t dot(const uint8_t* a, const uint8_t* b, std::size_t len) const { return d(a, b, len); }
+    void prepare(uint8_t* b, std::size_t len) const { ds.prepare(b, len); }
+    void dots(const uint8_t* a, std::size_t len, const uint8_t* b, std::size_t stride,
+              std::size_t nb, uint8_t* out) const {
+        ds.dots(a, len, b, stride, nb, out);
+    }
     static uint8_t mul(uint8_t a, uint8_t b) { return gf_mul(a, b); }
     static uint8_t inv(uint8_t a) { return gf_inv(a); }
     static const uint8_t* mul_row(uint8_t f) { return gf_mul_tables.mul[f]; }
@@ -55,6 +66,7 @@ struct FieldRowOps {
     FieldAxpyKernels k = field_axpy_variants.active();
     FieldFold32 fold = field_fold32_variants.active();
     FieldRowDot d = field_row_dot_variants.active();
+    int32_t taylor_by_dots = 0;
 
     void one(uint8_t* dst, const uint8_t* src, uint8_t f, std::size_t len) const {
         k.one(*F->tables, dst, src, f, len);
@@ -77,6 +89,11 @@ struct FieldRowOps {
     }
     uint8_t dot(const uint8_t* a, const uint8_t* b, std::size_t len) const {
         return d(*F->tables, a, b, len);
+    }
+    void prepare(uint8_t*, std::size_t) const {}
+    void dots(const uint8_t* a, std::size_t len, const uint8_t* b, std::size_t stride,
+              std::size_t nb, uint8_t* out) const {
+        for (std::size_t j = 0; j < nb; ++j) out[j] = dot(a, b + j * stride, len);
     }
     uint8_t mul(uint8_t a, uint8_t b) const { return F->mul(a, b); }
     uint8_t inv(uint8_t a) const { return F->inv(a); }

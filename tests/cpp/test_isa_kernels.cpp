@@ -133,6 +133,25 @@ TEST_P(PerIsa, RowDotMatchesReference) {
     }
 }
 
+// A block of rows prepared once, then read against a row: up to eight sums at a time in the
+// vector variant, so block heights on both sides of 8 and 16; the bytes between rows (random)
+// must not count.
+TEST_P(PerIsa, RowDotsMatchReference) {
+    const RowDots K = row_dots_variants.active();
+    for (std::size_t len : lengths)
+        for (std::size_t nb : {1, 3, 8, 9, 17}) {
+            const std::size_t stride = len + 1 + rng() % 70;
+            const auto a = random_bytes(len + 64, 5), block = random_bytes(nb * stride + 64, 5);
+            auto prepared = block;
+            for (std::size_t j = 0; j < nb; ++j) K.prepare(prepared.data() + j * stride, len);
+            std::vector<uint8_t> got(nb), want(nb);
+            K.dots(a.data(), len, prepared.data(), stride, nb, got.data());
+            for (std::size_t j = 0; j < nb; ++j)
+                want[j] = row_dot_reference(a.data(), block.data() + j * stride, len);
+            ASSERT_EQ(got, want) << "len " << len << " rows " << nb;
+        }
+}
+
 // 64 bytes is the blocked elimination's panel width, which GFNI keeps in a register.
 TEST_P(PerIsa, ColAxpyMatchesReference) {
     const auto K = axpy_variants.active();
