@@ -100,18 +100,45 @@ void col_axpy_gfni_in(const MulTables& t, uint8_t* rows, std::size_t n, std::siz
 }
 
 // 64 source bytes in a register for every destination.
+namespace {
+
+// The next 64·A source bytes in A registers, into every destination at `off`, each
+// destination's matrix made once: a load, a product and a store per 64 destination bytes.
+// `bytes` < 64·A masks the last registers (masked lanes are neither read nor written).
+template <int A>
+inline void fan_pass(const MulTables& t, uint8_t* const* dst, const uint8_t* f, std::size_t n,
+                     const uint8_t* src, std::size_t off, std::size_t bytes) {
+    __mmask64 m[A];
+    __m512i s[A];
+    for (int j = 0; j < A; ++j) {
+        const std::size_t lo = 64 * std::size_t(j);
+        m[j] = bytes > lo ? head_mask(bytes - lo) : 0;
+        s[j] = _mm512_maskz_loadu_epi8(m[j], src + off + lo);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (f[i] == 0) continue;
+        const __m512i M = affine_matrix(t, f[i]);
+        uint8_t* d = dst[i] + off;
+        for (int j = 0; j < A; ++j)
+            _mm512_mask_storeu_epi8(
+                d + 64 * j, m[j],
+                _mm512_xor_si512(_mm512_maskz_loadu_epi8(m[j], d + 64 * j),
+                                 affine_product(M, s[j])));
+    }
+}
+
+}  // namespace
+
 void fan_axpy_gfni_in(const MulTables& t, uint8_t* const* dst, const uint8_t* f, std::size_t n,
                       const uint8_t* src, std::size_t len) {
-    for (std::size_t k = 0; k < len; k += 64) {
-        const __mmask64 m = head_mask(len - k);
-        const __m512i s = _mm512_maskz_loadu_epi8(m, src + k);
-        for (std::size_t i = 0; i < n; ++i) {
-            if (f[i] == 0) continue;
-            const __m512i d = _mm512_maskz_loadu_epi8(m, dst[i] + k);
-            _mm512_mask_storeu_epi8(dst[i] + k, m,
-                                    _mm512_xor_si512(d, affine_product(affine_matrix(t, f[i]), s)));
-        }
-    }
+    std::size_t off = 0;
+    for (; off + 64 * 8 <= len; off += 64 * 8) fan_pass<8>(t, dst, f, n, src, off, 64 * 8);
+    const std::size_t rest = len - off;
+    if (rest == 0) return;
+    if (rest <= 64) return fan_pass<1>(t, dst, f, n, src, off, rest);
+    if (rest <= 128) return fan_pass<2>(t, dst, f, n, src, off, rest);
+    if (rest <= 256) return fan_pass<4>(t, dst, f, n, src, off, rest);
+    fan_pass<8>(t, dst, f, n, src, off, rest);
 }
 
 // 64 bytes at a time from the top down (the chunk at k reads r[k − 1 … k + 62], which the
