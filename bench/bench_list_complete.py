@@ -15,9 +15,23 @@ one run (not part of the tests):
   whether the word's time is within the budget list_radius promises. --step thins the e.
 - Short codes at their list radius: on words within r of two codewords (mostly half-way
   between them), how many words each list holds both codewords for.
+
+--baseline DIR also times decode(words, r) of another build of the package on the same words,
+in a child process beside each timed radius: the t_target path as it was at some commit, which
+the same build's own t_target path no longer is once the kernels both paths share get faster.
+Make one with
+
+    git worktree add --detach /tmp/base COMMIT
+    .venv/bin/python -m pip install --no-deps --target /tmp/base-site /tmp/base
+
+(the aims above were set against 846a2e0, the t_target path before the complete list).
 """
 
 import argparse
+import os
+import subprocess
+import sys
+import tempfile
 import time
 
 import numpy as np
@@ -80,6 +94,39 @@ def per_word(call, count):
     return best / count
 
 
+# Run by the baseline's interpreter with only the baseline's package on its path: the least
+# of three timings of decode(words, r), per word, as per_word takes them.
+BASELINE = """
+import sys, time
+import numpy as np
+import rsl
+assert rsl.__file__.startswith(sys.argv[2]), f"rsl imported from {rsl.__file__}"
+with np.load(sys.argv[1]) as f:
+    n, k, r, words = int(f["n"]), int(f["k"]), int(f["r"]), f["words"]
+code = rsl.ReedSolomon(n, k)
+best = float("inf")
+for _ in range(3):
+    start = time.thread_time()
+    code.decode(words, r, threads=1)
+    best = min(best, time.thread_time() - start)
+print(best / len(words))
+"""
+
+
+def baseline_per_word(site, n, k, r, words):
+    """decode(words, r)'s seconds per word in the build installed at site."""
+    site = os.path.abspath(site)
+    with tempfile.TemporaryDirectory() as scratch:
+        path = os.path.join(scratch, "words.npz")
+        np.savez(path, n=n, k=k, r=r, words=words)
+        run = subprocess.run([sys.executable, "-c", BASELINE, path, site], cwd=scratch,
+                             env={**os.environ, "PYTHONPATH": site}, capture_output=True,
+                             text=True, check=False)
+    if run.returncode != 0:
+        raise SystemExit(f"the baseline at {site} failed:\n{run.stderr}")
+    return float(run.stdout)
+
+
 def listed(lists, sent):
     return sum(m.tolist() in found.tolist() for found, m in zip(lists, sent, strict=True))
 
@@ -106,9 +153,15 @@ def main():
     ap.add_argument("--words", type=int, default=12, help="noisy words timed per radius")
     ap.add_argument("--pairs", type=int, default=200, help="two-codeword words per short code")
     ap.add_argument("--step", type=int, default=1, help="errors between rows of the table")
+    ap.add_argument("--baseline", metavar="DIR",
+                    help="another build's package directory: time its decode(words, r) too")
+    ap.add_argument("--timed-only", action="store_true",
+                    help="only the timed radii (the speed aims), not the other tables")
     args = ap.parse_args()
+    if args.baseline and not os.path.isdir(os.path.join(args.baseline, "rsl")):
+        ap.error(f"--baseline {args.baseline}: no rsl package there")
 
-    for n, k in tqdm(BY_ERRORS, desc="by errors", leave=False):
+    for n, k in tqdm([] if args.timed_only else BY_ERRORS, desc="by errors", leave=False):
         r, rows = by_errors(n, k, args.words, args.step)
         tqdm.write(f"({n}, {k}) at list_radius {r}, words with e errors, ms/word on one thread "
                    f"(budget {LIST_BUDGET * 1e3:.0f}):")
@@ -129,7 +182,14 @@ def main():
                    f"complete {complete * 1e3:.2f} ms/word: {wu / complete:.2f}x faster "
                    f"(aim {aim}x: {'met' if wu / complete >= aim else 'NOT met'}); message "
                    f"listed: wu_decode {found_wu}/{len(words)}, complete {found}/{len(words)}")
+        if args.baseline:
+            base = baseline_per_word(args.baseline, n, k, r, words)
+            tqdm.write(f"    baseline's t_target path {base * 1e3:.2f} ms/word: complete "
+                       f"{base / complete:.2f}x faster (aim {aim}x: "
+                       f"{'met' if base / complete >= aim else 'NOT met'})")
 
+    if args.timed_only:
+        return
     for n, k, aim in LONG:
         code = ReedSolomon(n, k)
         r = code.list_radius
