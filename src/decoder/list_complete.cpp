@@ -153,8 +153,7 @@ CompleteListDecoder::CompleteListDecoder(int32_t n, int32_t k, int32_t r, int32_
         if (d_Lam < N + 1 - d_Lam && use_zeros.load(std::memory_order_relaxed))
             near_[static_cast<std::size_t>(d_Lam)] = choose(d_Lam, d_Lam);
     }
-    g_.resize(static_cast<std::size_t>(N) + 1);
-    rs_generator(n, k, g_.data(), F);
+    encoder_.emplace(n, k, F);
 }
 
 const std::optional<WuParams>& CompleteListDecoder::params(int32_t d_Lam, int32_t zeros) const {
@@ -211,7 +210,7 @@ int32_t CompleteListDecoder::distance(const Poly& message, const uint8_t* word) 
     std::vector<uint8_t> msg(uk), codeword(un);
     std::transform(message.begin(), message.end(), msg.begin(),
                    [](int32_t c) { return static_cast<uint8_t>(c); });
-    rs_encode(n_, k_, g_.data(), msg.data(), codeword.data(), *F_);
+    encoder_->encode(msg.data(), codeword.data());
     int32_t d = 0;
     for (std::size_t j = 0; j < un; ++j) d += codeword[j] != word[j];
     return d;

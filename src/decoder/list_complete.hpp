@@ -23,6 +23,7 @@
 #include "decoder/decoder.hpp"
 #include "decoder/params.hpp"
 #include "decoder/recover.hpp"
+#include "poly/encode.hpp"
 #include "poly/poly.hpp"
 #include "roots/roots.hpp"
 
@@ -165,7 +166,7 @@ private:
     // By d_Lam < d_xB: for a word whose Λ vanishes at d_Lam positions, as every word within d_Lam
     // of a codeword (its classical candidate) has it; its system is far from full rank.
     std::vector<std::optional<WuParams>> near_;
-    std::vector<uint8_t> g_;                      // the generator, for the distances
+    std::optional<SystematicEncoder> encoder_;  // for the distances, once (n, k) is checked
     const Field* F_;
 };
 
