@@ -29,6 +29,20 @@ void row_dots_reference(const uint8_t* a, std::size_t len, const uint8_t* b, std
     for (std::size_t j = 0; j < nb; ++j) out[j] = row_dot_reference(a, b + j * stride, len);
 }
 
+void row_dots_scaled_reference(uint8_t* out, const std::size_t* off, const std::size_t* len,
+                               const uint8_t* c, std::size_t rows, const uint8_t* x) {
+    for (std::size_t i = 0; i < rows; ++i)
+        for (std::size_t X = 0; X < len[i]; ++X) out[off[i] + X] = gf_mul(c[i], x[X]);
+}
+
+void row_dots_scaled_scalar(uint8_t* out, const std::size_t* off, const std::size_t* len,
+                            const uint8_t* c, std::size_t rows, const uint8_t* x) {
+    for (std::size_t i = 0; i < rows; ++i) {
+        const uint8_t* times_c = gf_mul_tables.mul[c[i]];
+        for (std::size_t X = 0; X < len[i]; ++X) out[off[i] + X] = times_c[x[X]];
+    }
+}
+
 // A variant's dot product, once per row of the block.
 template <RowDot dot>
 void dots_by_rows(const uint8_t* a, std::size_t len, const uint8_t* b, std::size_t stride,
@@ -46,11 +60,12 @@ constinit const Variants<RowDot> row_dot_variants({
 });
 
 constinit const Variants<RowDots> row_dots_variants({
-    .reference = RowDots{row_dots_prepare_none, row_dots_reference},
-    .scalar = RowDots{row_dots_prepare_none, dots_by_rows<row_dot_scalar>},
+    .reference = RowDots{row_dots_prepare_none, row_dots_reference, row_dots_scaled_reference},
+    .scalar =
+        RowDots{row_dots_prepare_none, dots_by_rows<row_dot_scalar>, row_dots_scaled_scalar},
 #if defined(RSL_X86_KERNELS)
-    .avx2 = RowDots{row_dots_prepare_none, dots_by_rows<row_dot_avx2>},
-    .gfni = RowDots{row_dots_prepare_phi, row_dots_gfni},
+    .avx2 = RowDots{row_dots_prepare_none, dots_by_rows<row_dot_avx2>, row_dots_scaled_scalar},
+    .gfni = RowDots{row_dots_prepare_phi, row_dots_gfni, row_dots_scaled_gfni},
 #endif
 });
 

@@ -29,14 +29,18 @@ using FieldRowDot = uint8_t (*)(const MulTables& t, const uint8_t* a, const uint
 extern const Variants<FieldRowDot> field_row_dot_variants;
 
 // One row against a block of rows: out[j] = Σ_{k<len} a[k]·b_j[k] for j < nb, b_j the row at
-// b + j·stride, which `prepare` has first put into the variant's own form (a block read by many
-// rows pays for that once). Default field only. GFNI keeps b as φ(b) (row_dot_gfni.cpp), so
-// each chunk of b costs one GF2P8MULB; the other variants keep b as it is and loop over their
-// dot product.
+// b + j·stride, which is in the variant's own form: put there by `prepare`, or written so by
+// `scaled` (a block read by many rows pays for that once). Default field only. GFNI keeps b as
+// φ(b) (row_dot_gfni.cpp), so each chunk of b costs one GF2P8MULB; the other variants keep b
+// as it is and loop over their dot product.
+//   scaled: out[off[i] + X] = c[i]·x[X] for X < len[i], i < rows, in that form; nothing else
+//           is written (the values of a point's monomials, row by row of the support)
 struct RowDots {
     void (*prepare)(uint8_t* b, std::size_t len);
     void (*dots)(const uint8_t* a, std::size_t len, const uint8_t* b, std::size_t stride,
                  std::size_t nb, uint8_t* out);
+    void (*scaled)(uint8_t* out, const std::size_t* off, const std::size_t* len,
+                   const uint8_t* c, std::size_t rows, const uint8_t* x);
 };
 
 extern const Variants<RowDots> row_dots_variants;
@@ -44,5 +48,7 @@ extern const Variants<RowDots> row_dots_variants;
 void row_dots_prepare_none(uint8_t* b, std::size_t len);
 void row_dots_reference(const uint8_t* a, std::size_t len, const uint8_t* b, std::size_t stride,
                         std::size_t nb, uint8_t* out);
+void row_dots_scaled_reference(uint8_t* out, const std::size_t* off, const std::size_t* len,
+                               const uint8_t* c, std::size_t rows, const uint8_t* x);
 
 }  // namespace rsl

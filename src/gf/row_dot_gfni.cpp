@@ -92,6 +92,23 @@ void row_dots_prepare_phi(uint8_t* b, std::size_t len) {
     }
 }
 
+// Chunk by chunk of x, taken to φ once for every row: φ(c·x) = φ(c)·φ(x).
+void row_dots_scaled_gfni(uint8_t* out, const std::size_t* off, const std::size_t* len,
+                          const uint8_t* c, std::size_t rows, const uint8_t* x) {
+    const __m512i to = _mm512_set1_epi64(static_cast<long long>(phi.matrix));
+    const std::size_t longest = rows == 0 ? 0 : *std::max_element(len, len + rows);
+    for (std::size_t k = 0; k < longest; k += 64) {
+        const __m512i px =
+            affine_product(to, _mm512_maskz_loadu_epi8(head_mask(longest - k), x + k));
+        for (std::size_t i = 0; i < rows; ++i) {
+            if (len[i] <= k) continue;
+            const __m512i pc = _mm512_set1_epi8(static_cast<char>(phi.to[c[i]]));
+            _mm512_mask_storeu_epi8(out + off[i] + k, head_mask(len[i] - k),
+                                    _mm512_gf2p8mul_epi8(pc, px));
+        }
+    }
+}
+
 void row_dots_gfni(const uint8_t* a, std::size_t len, const uint8_t* b, std::size_t stride,
                    std::size_t nb, uint8_t* out) {
     using Group = void (*)(const uint8_t*, std::size_t, const uint8_t*, std::size_t, uint8_t*);

@@ -82,6 +82,8 @@ uint8_t row_dot_gfni(const uint8_t* a, const uint8_t* b, std::size_t len);
 void row_dots_prepare_phi(uint8_t* b, std::size_t len);
 void row_dots_gfni(const uint8_t* a, std::size_t len, const uint8_t* b, std::size_t stride,
                    std::size_t nb, uint8_t* out);
+void row_dots_scaled_gfni(uint8_t* out, const std::size_t* off, const std::size_t* len,
+                          const uint8_t* c, std::size_t rows, const uint8_t* x);
 uint8_t row_dot_scalar_in(const MulTables& t, const uint8_t* a, const uint8_t* b,
                           std::size_t len);
 uint8_t row_dot_avx2_in(const MulTables& t, const uint8_t* a, const uint8_t* b, std::size_t len);

@@ -95,7 +95,7 @@ struct Workspace {
     std::vector<uint8_t> f, folds, V, xpow;
     std::size_t stride;
     std::vector<std::pair<int32_t, int32_t>> pairs;
-    std::vector<uint8_t> VD, xd, ypow, u;
+    std::vector<uint8_t> VD, xd, ypow, c, u;
 };
 
 // pw[e] = a^e for e < pw.size() (0^0 = 1), from the logarithms: no product waits for the one
@@ -111,29 +111,27 @@ void powers(uint8_t a, const Field& F, std::vector<uint8_t>& pw) {
 }
 
 // V[off_Y + X] = x0^X·y0^Y over the support, or x0^X on row Ly alone at infinity (V's rows
-// hold zeros elsewhere).
+// hold zeros elsewhere), in the dot kernel's own form. The rows fill the support, so every
+// byte of it is written.
 template <class Ops>
 void monomial_values(uint8_t x0, uint8_t y0, bool infinite, const Support& S, const Field& F,
                      Workspace& ws, const Ops& K) {
-    std::vector<uint8_t>& V = ws.V;
-    std::fill(V.begin(), V.end(), uint8_t{0});
     ws.xpow.resize(*std::max_element(S.len.begin(), S.len.end()));
     powers(x0, F, ws.xpow);
+    ws.c.resize(std::size_t(S.Ly) + 1);
     if (infinite) {
-        const std::size_t Y = std::size_t(S.Ly);
-        std::copy_n(ws.xpow.begin(), S.len[Y], V.begin() + std::ptrdiff_t(S.off[Y]));
-        return;
+        std::fill(ws.c.begin(), ws.c.end(), uint8_t{0});
+        ws.c.back() = 1;
+    } else {
+        powers(y0, F, ws.c);
     }
-    const uint8_t* times_y0 = K.mul_row(y0);
-    uint8_t ypow = 1;
-    for (std::size_t Y = 0; Y <= std::size_t(S.Ly); ++Y, ypow = times_y0[ypow])
-        if (ypow != 0) K.one(V.data() + S.off[Y], ws.xpow.data(), ypow, S.len[Y]);
+    K.scaled(ws.V.data(), S.off.data(), S.len.data(), ws.c.data(), ws.c.size(), ws.xpow.data());
 }
 
 // Row p of VD holds D_{a,b}(x^X·y^Y) = C(X, a)·C(Y, b)·x0^(X−a)·y0^(Y−b) at the point for
 // every monomial of the support, (a, b) = pairs[p] with a + b < m; at infinity D_a(x^X) on row
 // Ly − b alone (D_a of Q_{Ly−b}), and no pair with b > Ly. C(X, a) is odd iff the bits of a lie
-// within X (Lucas). Left in the dot kernel's own form.
+// within X (Lucas). In the dot kernel's own form; a row's bytes past the support stay zero.
 template <class Ops>
 void derivative_values(uint8_t x0, uint8_t y0, bool infinite, int32_t m, const Support& S,
                        const Field& F, Workspace& ws, const Ops& K) {
@@ -148,21 +146,20 @@ void derivative_values(uint8_t x0, uint8_t y0, bool infinite, int32_t m, const S
     for (std::size_t a = 0; a < std::size_t(m); ++a)
         for (std::size_t X = a; X < X1; ++X)
             if ((X & a) == a) ws.xd[a * X1 + X] = ws.xpow[X - a];
-    ws.ypow.resize(std::size_t(S.Ly) + 1);
+    const std::size_t rows = std::size_t(S.Ly) + 1;
+    ws.ypow.resize(rows);
     powers(y0, F, ws.ypow);
-    ws.VD.assign(ws.pairs.size() * ws.stride, 0);
+    ws.c.resize(rows);
+    ws.VD.resize(std::max(ws.VD.size(), ws.pairs.size() * ws.stride));
     for (std::size_t p = 0; p < ws.pairs.size(); ++p) {
         const auto [a, b] = ws.pairs[p];
-        for (int32_t Y = 0; Y <= S.Ly; ++Y) {
-            const auto y = std::size_t(Y);
-            const uint8_t c = infinite ? uint8_t(Y == S.Ly - b)
-                              : Y >= b && (Y & b) == b ? ws.ypow[std::size_t(Y - b)]
-                                                       : uint8_t{0};
-            if (c != 0 && S.len[y] > 0)
-                K.one(&ws.VD[p * ws.stride + S.off[y]], &ws.xd[std::size_t(a) * X1], c, S.len[y]);
-        }
+        for (int32_t Y = 0; Y <= S.Ly; ++Y)
+            ws.c[std::size_t(Y)] = infinite ? uint8_t(Y == S.Ly - b)
+                                   : Y >= b && (Y & b) == b ? ws.ypow[std::size_t(Y - b)]
+                                                            : uint8_t{0};
+        K.scaled(&ws.VD[p * ws.stride], S.off.data(), S.len.data(), ws.c.data(), rows,
+                 &ws.xd[std::size_t(a) * X1]);
     }
-    K.prepare(ws.VD.data(), ws.VD.size());
 }
 
 // The constraints of one point, in the matrix's row order (by a, then b).
@@ -172,7 +169,6 @@ void interpolate_point(std::vector<Live>& live, uint8_t x0, uint8_t y0, bool inf
     const std::size_t M = std::size_t(m);
     if (m == 1) {
         monomial_values(x0, y0, infinite, S, F, ws, K);
-        K.prepare(ws.V.data(), S.nu);
         for (Live& L : live) {
             L.T.resize(1);
             K.dots(L.g.data(), extent(L, S), ws.V.data(), 0, 1, L.T.data());

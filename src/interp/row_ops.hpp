@@ -50,10 +50,13 @@ struct DefaultRowOps {
         fold(r, len, c, out);
     }
     uint8_t dot(const uint8_t* a, const uint8_t* b, std::size_t len) const { return d(a, b, len); }
-    void prepare(uint8_t* b, std::size_t len) const { ds.prepare(b, len); }
     void dots(const uint8_t* a, std::size_t len, const uint8_t* b, std::size_t stride,
               std::size_t nb, uint8_t* out) const {
         ds.dots(a, len, b, stride, nb, out);
+    }
+    void scaled(uint8_t* out, const std::size_t* off, const std::size_t* len, const uint8_t* c,
+                std::size_t rows, const uint8_t* x) const {
+        ds.scaled(out, off, len, c, rows, x);
     }
     static uint8_t mul(uint8_t a, uint8_t b) { return gf_mul(a, b); }
     static uint8_t inv(uint8_t a) { return gf_inv(a); }
@@ -90,10 +93,16 @@ struct FieldRowOps {
     uint8_t dot(const uint8_t* a, const uint8_t* b, std::size_t len) const {
         return d(*F->tables, a, b, len);
     }
-    void prepare(uint8_t*, std::size_t) const {}
     void dots(const uint8_t* a, std::size_t len, const uint8_t* b, std::size_t stride,
               std::size_t nb, uint8_t* out) const {
         for (std::size_t j = 0; j < nb; ++j) out[j] = dot(a, b + j * stride, len);
+    }
+    void scaled(uint8_t* out, const std::size_t* off, const std::size_t* len, const uint8_t* c,
+                std::size_t rows, const uint8_t* x) const {
+        for (std::size_t i = 0; i < rows; ++i) {
+            const uint8_t* times_c = mul_row(c[i]);
+            for (std::size_t X = 0; X < len[i]; ++X) out[off[i] + X] = times_c[x[X]];
+        }
     }
     uint8_t mul(uint8_t a, uint8_t b) const { return F->mul(a, b); }
     uint8_t inv(uint8_t a) const { return F->inv(a); }

@@ -2,6 +2,7 @@
 // against the plain reference, byte for byte, on random inputs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <tuple>
@@ -150,6 +151,33 @@ TEST_P(PerIsa, RowDotsMatchReference) {
                 want[j] = row_dot_reference(a.data(), block.data() + j * stride, len);
             ASSERT_EQ(got, want) << "len " << len << " rows " << nb;
         }
+}
+
+// Rows of a support written straight into the dot products' form: the same bytes as the plain
+// products prepared afterwards, rows of every length around the vector width with gaps between
+// them and a zero factor among them, and nothing outside the rows touched.
+TEST_P(PerIsa, RowDotsScaledMatchesPreparedProducts) {
+    const RowDots K = row_dots_variants.active();
+    for (int trial = 0; trial < 200; ++trial) {
+        const std::size_t rows = std::size_t(trial % 10);
+        std::vector<std::size_t> off, len;
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < rows; ++i) {
+            at += rng() % 3 == 0 ? rng() % 40 : 0;
+            off.push_back(at);
+            len.push_back(i == 1 ? 0 : lengths[rng() % std::size(lengths)]);
+            at += len.back();
+        }
+        const std::size_t longest = rows == 0 ? 0 : *std::max_element(len.begin(), len.end());
+        const auto x = random_bytes(longest + 64, 5);
+        auto c = random_bytes(rows);
+        if (rows > 2) c[2] = 0;
+        auto got = random_bytes(at + 64), want = got;
+        K.scaled(got.data(), off.data(), len.data(), c.data(), rows, x.data());
+        row_dots_scaled_reference(want.data(), off.data(), len.data(), c.data(), rows, x.data());
+        for (std::size_t i = 0; i < rows; ++i) K.prepare(want.data() + off[i], len[i]);
+        ASSERT_EQ(got, want) << "trial " << trial;
+    }
 }
 
 // 64 bytes is the blocked elimination's panel width, which GFNI keeps in a register.
