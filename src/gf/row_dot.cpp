@@ -43,6 +43,14 @@ void row_dots_scaled_scalar(uint8_t* out, const std::size_t* off, const std::siz
     }
 }
 
+void row_times_reference(uint8_t* dst, const uint8_t* a, std::size_t len) {
+    for (std::size_t k = 0; k < len; ++k) dst[k] = gf_mul(dst[k], a[k]);
+}
+
+void row_times_scalar(uint8_t* dst, const uint8_t* a, std::size_t len) {
+    for (std::size_t k = 0; k < len; ++k) dst[k] = gf_mul_tables.mul[dst[k]][a[k]];
+}
+
 // A variant's dot product, once per row of the block.
 template <RowDot dot>
 void dots_by_rows(const uint8_t* a, std::size_t len, const uint8_t* b, std::size_t stride,
@@ -60,12 +68,14 @@ constinit const Variants<RowDot> row_dot_variants({
 });
 
 constinit const Variants<RowDots> row_dots_variants({
-    .reference = RowDots{row_dots_prepare_none, row_dots_reference, row_dots_scaled_reference},
-    .scalar =
-        RowDots{row_dots_prepare_none, dots_by_rows<row_dot_scalar>, row_dots_scaled_scalar},
+    .reference = RowDots{row_dots_prepare_none, row_dots_reference, row_dots_scaled_reference,
+                         row_times_reference},
+    .scalar = RowDots{row_dots_prepare_none, dots_by_rows<row_dot_scalar>,
+                      row_dots_scaled_scalar, row_times_scalar},
 #if defined(RSL_X86_KERNELS)
-    .avx2 = RowDots{row_dots_prepare_none, dots_by_rows<row_dot_avx2>, row_dots_scaled_scalar},
-    .gfni = RowDots{row_dots_prepare_phi, row_dots_gfni, row_dots_scaled_gfni},
+    .avx2 = RowDots{row_dots_prepare_none, dots_by_rows<row_dot_avx2>, row_dots_scaled_scalar,
+                    row_times_scalar},
+    .gfni = RowDots{row_dots_prepare_phi, row_dots_gfni, row_dots_scaled_gfni, row_times_gfni},
 #endif
 });
 

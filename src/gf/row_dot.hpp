@@ -35,12 +35,14 @@ extern const Variants<FieldRowDot> field_row_dot_variants;
 // as it is and loop over their dot product.
 //   scaled: out[off[i] + X] = c[i]·x[X] for X < len[i], i < rows, in that form; nothing else
 //           is written (the values of a point's monomials, row by row of the support)
+//   times:  dst[k] = dst[k]·a[k] for k < len, both rows as they are (no form of their own)
 struct RowDots {
     void (*prepare)(uint8_t* b, std::size_t len);
     void (*dots)(const uint8_t* a, std::size_t len, const uint8_t* b, std::size_t stride,
                  std::size_t nb, uint8_t* out);
     void (*scaled)(uint8_t* out, const std::size_t* off, const std::size_t* len,
                    const uint8_t* c, std::size_t rows, const uint8_t* x);
+    void (*times)(uint8_t* dst, const uint8_t* a, std::size_t len);
 };
 
 extern const Variants<RowDots> row_dots_variants;
@@ -50,5 +52,6 @@ void row_dots_reference(const uint8_t* a, std::size_t len, const uint8_t* b, std
                         std::size_t nb, uint8_t* out);
 void row_dots_scaled_reference(uint8_t* out, const std::size_t* off, const std::size_t* len,
                                const uint8_t* c, std::size_t rows, const uint8_t* x);
+void row_times_reference(uint8_t* dst, const uint8_t* a, std::size_t len);
 
 }  // namespace rsl

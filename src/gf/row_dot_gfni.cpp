@@ -24,8 +24,19 @@ constexpr uint8_t mul_11b(uint8_t a, uint8_t b) {
 
 struct Isomorphism {
     std::array<uint8_t, 256> to{}, from{};  // φ and φ⁻¹ as tables
-    uint64_t matrix = 0;                     // φ for GF2P8AFFINEQB (see MulTables::affine)
+    uint64_t matrix = 0, inverse = 0;        // φ and φ⁻¹ for GF2P8AFFINEQB (MulTables::affine)
 };
+
+// The GF2P8AFFINEQB matrix of a linear map of bytes, from the images of the bits.
+constexpr uint64_t affine_of(const std::array<uint8_t, 256>& map) {
+    uint64_t matrix = 0;
+    for (int i = 0; i < 8; ++i) {
+        uint64_t bits = 0;
+        for (int j = 0; j < 8; ++j) bits |= uint64_t(map[1u << j] >> i & 1) << j;
+        matrix |= bits << (8 * (7 - i));
+    }
+    return matrix;
+}
 
 constexpr Isomorphism make_isomorphism() {
     unsigned beta = 2;
@@ -44,11 +55,8 @@ constexpr Isomorphism make_isomorphism() {
         I.to[a] = v;
         I.from[v] = uint8_t(a);
     }
-    for (int i = 0; i < 8; ++i) {
-        uint64_t bits = 0;
-        for (int j = 0; j < 8; ++j) bits |= uint64_t(basis[j] >> i & 1) << j;
-        I.matrix |= bits << (8 * (7 - i));
-    }
+    I.matrix = affine_of(I.to);
+    I.inverse = affine_of(I.from);
     return I;
 }
 
@@ -106,6 +114,17 @@ void row_dots_scaled_gfni(uint8_t* out, const std::size_t* off, const std::size_
             _mm512_mask_storeu_epi8(out + off[i] + k, head_mask(len[i] - k),
                                     _mm512_gf2p8mul_epi8(pc, px));
         }
+    }
+}
+
+void row_times_gfni(uint8_t* dst, const uint8_t* a, std::size_t len) {
+    const __m512i to = _mm512_set1_epi64(static_cast<long long>(phi.matrix));
+    const __m512i from = _mm512_set1_epi64(static_cast<long long>(phi.inverse));
+    for (std::size_t k = 0; k < len; k += 64) {
+        const __mmask64 m = head_mask(len - k);
+        const __m512i x = affine_product(to, _mm512_maskz_loadu_epi8(m, dst + k));
+        const __m512i y = affine_product(to, _mm512_maskz_loadu_epi8(m, a + k));
+        _mm512_mask_storeu_epi8(dst + k, m, affine_product(from, _mm512_gf2p8mul_epi8(x, y)));
     }
 }
 

@@ -3,11 +3,13 @@
 // with Δ_i ≠ 0 becomes g_i + (Δ_i/Δ_j)·g_j, which keeps its leading term. Both satisfy D and
 // every constraint before it: D_{a,b}((x + x0)·g) = D_{a−1,b}(g), taken earlier at this point.
 //
-// At multiplicity 1 a point has one constraint, Q(x0, y0) = 0 (Q_Ly(x0) = 0 at infinity), and
-// its discrepancy is a plain evaluation: g's dot product with the values V of the support's
-// monomials at the point, V made once per point. At small m the Taylor table is the same: one
-// row of values per derivative D_{a,b}, every discrepancy of the point a dot product with one of
-// them. Past that, folds (taylor.cpp) cost less than m(m + 1)/2 passes over g.
+// At multiplicity 1 a point has one constraint, Q(x0, y0) = 0 (Q_Ly(x0) = 0 at infinity): a
+// value of g that (x + x0)·g multiplies by (x_q + x0) at every point q, and that the update
+// g_i + f·g_j takes as it takes g. So each g_i carries its values E_i at every point through
+// the iteration, and a discrepancy is read rather than computed. At m = 2, 3 the Taylor table
+// is one dot product of g per derivative D_{a,b} with the values of D_{a,b} of every monomial
+// at the point, made once per point. Past that, folds (taylor.cpp) cost less than m(m + 1)/2
+// passes over g.
 //
 // Legend: x0 the point's x, T_i the Taylor table of g_i at the point (taylor.cpp), fold the
 // least power of two ≥ m.
@@ -27,6 +29,7 @@ struct Live {
     int32_t pos;
     int64_t deg;
     std::vector<uint8_t> T;
+    std::vector<uint8_t> E;  // at m = 1, g's value at every point
 };
 
 // Weighted degree, ties broken by the power of y: the module order of the Gröbner basis.
@@ -84,15 +87,16 @@ void times_x_plus(std::vector<uint8_t>& g, const Segments& seg, uint8_t x0, cons
 }
 
 // What one run of the iteration works in, sized once for its support: row widths, the pivot's
-// segments, the update's destinations and factors, the fold's rows, V with its powers, and the
-// derivatives' values (a row of `stride` bytes for each (a, b) in `pairs`) with theirs.
+// segments, the update's destinations (coefficients, and values at m = 1) and factors, the
+// fold's rows, the points' x and their sums with the current one, and the derivatives' values
+// (a row of `stride` bytes for each (a, b) in `pairs`) with their powers.
 struct Workspace {
     explicit Workspace(const Support& S)
-        : width(std::size_t(S.Ly) + 1), V(S.nu + 2 * block), stride((S.nu + 63) / 64 * 64) {}
+        : width(std::size_t(S.Ly) + 1), stride((S.nu + 63) / 64 * 64) {}
     std::vector<std::size_t> width;
     Segments seg;
-    std::vector<uint8_t*> dst;
-    std::vector<uint8_t> f, folds, V, xpow;
+    std::vector<uint8_t*> dst, dstE;
+    std::vector<uint8_t> f, folds, xpow, px, dx;
     std::size_t stride;
     std::vector<std::pair<int32_t, int32_t>> pairs;
     std::vector<uint8_t> VD, xd, ypow, c, u;
@@ -108,24 +112,6 @@ void powers(uint8_t a, const Field& F, std::vector<uint8_t>& pw) {
     const uint32_t l = F.log[a];
     for (uint32_t e = 1, le = l; e < pw.size(); ++e, le = le + l >= F.q1 ? le + l - F.q1 : le + l)
         pw[e] = F.exp[le];
-}
-
-// V[off_Y + X] = x0^X·y0^Y over the support, or x0^X on row Ly alone at infinity (V's rows
-// hold zeros elsewhere), in the dot kernel's own form. The rows fill the support, so every
-// byte of it is written.
-template <class Ops>
-void monomial_values(uint8_t x0, uint8_t y0, bool infinite, const Support& S, const Field& F,
-                     Workspace& ws, const Ops& K) {
-    ws.xpow.resize(*std::max_element(S.len.begin(), S.len.end()));
-    powers(x0, F, ws.xpow);
-    ws.c.resize(std::size_t(S.Ly) + 1);
-    if (infinite) {
-        std::fill(ws.c.begin(), ws.c.end(), uint8_t{0});
-        ws.c.back() = 1;
-    } else {
-        powers(y0, F, ws.c);
-    }
-    K.scaled(ws.V.data(), S.off.data(), S.len.data(), ws.c.data(), ws.c.size(), ws.xpow.data());
 }
 
 // Row p of VD holds D_{a,b}(x^X·y^Y) = C(X, a)·C(Y, b)·x0^(X−a)·y0^(Y−b) at the point for
@@ -162,17 +148,15 @@ void derivative_values(uint8_t x0, uint8_t y0, bool infinite, int32_t m, const S
     }
 }
 
-// The constraints of one point, in the matrix's row order (by a, then b).
+// The constraints of point p, in the matrix's row order (by a, then b).
 template <class Ops>
-void interpolate_point(std::vector<Live>& live, uint8_t x0, uint8_t y0, bool infinite, int32_t m,
-                       const Support& S, const Field& F, const Ops& K, Workspace& ws) {
+void interpolate_point(std::vector<Live>& live, std::size_t p, uint8_t x0, uint8_t y0,
+                       bool infinite, int32_t m, const Support& S, const Field& F, const Ops& K,
+                       Workspace& ws) {
     const std::size_t M = std::size_t(m);
+    const std::size_t later = ws.px.size() - p - 1;  // points after p, whose values E keeps
     if (m == 1) {
-        monomial_values(x0, y0, infinite, S, F, ws, K);
-        for (Live& L : live) {
-            L.T.resize(1);
-            K.dots(L.g.data(), extent(L, S), ws.V.data(), 0, 1, L.T.data());
-        }
+        for (Live& L : live) L.T.assign(1, L.E[p]);
     } else if (m <= K.taylor_by_dots) {
         derivative_values(x0, y0, infinite, m, S, F, ws, K);
         ws.u.resize(ws.pairs.size());
@@ -204,10 +188,12 @@ void interpolate_point(std::vector<Live>& live, uint8_t x0, uint8_t y0, bool inf
             row_widths(*j, S, ws.width);
             segments_of(ws.width, S, ws.seg);
             ws.dst.clear();
+            ws.dstE.clear();
             ws.f.clear();
             for (Live& L : live) {
                 if (&L == j || L.T[s] == 0) continue;
                 ws.dst.push_back(L.g.data());
+                if (m == 1) ws.dstE.push_back(L.E.data() + p + 1);
                 ws.f.push_back(K.mul(L.T[s], inv));
                 // At m = 1 the point has no later constraint to read the table; a table of a
                 // few bytes (m ≤ 4) costs less through the product table than through a row
@@ -225,6 +211,7 @@ void interpolate_point(std::vector<Live>& live, uint8_t x0, uint8_t y0, bool inf
                 at = start;
                 K.fan(ws.dst.data(), ws.f.data(), ws.dst.size(), j->g.data() + start, len);
             }
+            if (m == 1) K.fan(ws.dstE.data(), ws.f.data(), ws.dstE.size(), &j->E[p + 1], later);
             if (j->deg + S.w * j->pos >= S.LQ) {
                 // (x + x0)·g_j would pass LQ, and leading terms never come down again.
                 live.erase(live.begin() + (j - live.data()));
@@ -232,6 +219,15 @@ void interpolate_point(std::vector<Live>& live, uint8_t x0, uint8_t y0, bool inf
             }
             times_x_plus(j->g, ws.seg, x0, K);
             ++j->deg;
+            if (m == 1) {
+                // Through local pointers: stores into a vector's bytes could otherwise change
+                // the vectors themselves, for all the compiler knows, and the loop would not
+                // vectorise.
+                const uint8_t* px = ws.px.data() + p + 1;
+                uint8_t* dx = ws.dx.data() + p + 1;
+                for (std::size_t q = 0; q < later; ++q) dx[q] = px[q] ^ x0;
+                K.times(&j->E[p + 1], dx, later);
+            }
             // D_{a,b}((x + x0)·g) = D_{a−1,b}(g), and 0 for a = 0.
             std::memmove(j->T.data() + M, j->T.data(), M * (M - 1));
             std::fill_n(j->T.data(), M, uint8_t{0});
@@ -242,21 +238,34 @@ void interpolate_point(std::vector<Live>& live, uint8_t x0, uint8_t y0, bool inf
 template <class Ops>
 ModuleBasis kotter_with(const Poly& xs, const Poly& ys, const std::vector<bool>& at_infinity,
                         int32_t m, const Support& S, const Field& F, const Ops& K) {
+    // ys or at_infinity shorter than xs: a missing entry is a finite point with y = 0.
+    const std::size_t n = xs.size();
+    Workspace ws(S);
+    ws.px.resize(n);
+    ws.dx.resize(n);
+    std::vector<uint8_t> py(n, 0), infinite(n, 0);
+    for (std::size_t p = 0; p < n; ++p) {
+        ws.px[p] = static_cast<uint8_t>(xs[p]);
+        infinite[p] = p < at_infinity.size() && at_infinity[p];
+        if (!infinite[p] && p < ys.size()) py[p] = static_cast<uint8_t>(ys[p]);
+    }
+    // y^Y's values: y_p^Y at a finite point (0^0 = 1), [Y = Ly] at infinity.
+    std::vector<uint8_t> y_power(n, 1);
     std::vector<Live> live;
     for (int32_t Y = 0; Y <= S.Ly; ++Y) {
+        if (m == 1 && Y > 0) K.times(y_power.data(), py.data(), n);
         if (S.len[std::size_t(Y)] == 0) continue;  // y^Y itself lies above LQ
-        Live L{std::vector<uint8_t>(S.nu + 2 * block, 0), Y, 0, {}};
+        Live L{std::vector<uint8_t>(S.nu + 2 * block, 0), Y, 0, {}, {}};
         L.g[S.off[std::size_t(Y)]] = 1;
+        if (m == 1) {
+            L.E = y_power;
+            for (std::size_t p = 0; p < n; ++p)
+                if (infinite[p]) L.E[p] = Y == S.Ly;
+        }
         live.push_back(std::move(L));
     }
-    Workspace ws(S);
-    for (std::size_t p = 0; p < xs.size() && m > 0 && !live.empty(); ++p) {
-        // ys or at_infinity shorter than xs: a missing entry is a finite point with y = 0.
-        const bool infinite = p < at_infinity.size() && at_infinity[p];
-        const auto y0 = static_cast<uint8_t>(!infinite && p < ys.size() ? ys[p] : 0);
-        const auto x0 = static_cast<uint8_t>(xs[p]);
-        interpolate_point(live, x0, y0, infinite, m, S, F, K, ws);
-    }
+    for (std::size_t p = 0; p < n && m > 0 && !live.empty(); ++p)
+        interpolate_point(live, p, ws.px[p], py[p], infinite[p] != 0, m, S, F, K, ws);
     ModuleBasis G;
     for (Live& L : live) {
         G.g.push_back(std::move(L.g));

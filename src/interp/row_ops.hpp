@@ -58,6 +58,7 @@ struct DefaultRowOps {
                 std::size_t rows, const uint8_t* x) const {
         ds.scaled(out, off, len, c, rows, x);
     }
+    void times(uint8_t* dst, const uint8_t* a, std::size_t len) const { ds.times(dst, a, len); }
     static uint8_t mul(uint8_t a, uint8_t b) { return gf_mul(a, b); }
     static uint8_t inv(uint8_t a) { return gf_inv(a); }
     static const uint8_t* mul_row(uint8_t f) { return gf_mul_tables.mul[f]; }
@@ -103,6 +104,9 @@ struct FieldRowOps {
             const uint8_t* times_c = mul_row(c[i]);
             for (std::size_t X = 0; X < len[i]; ++X) out[off[i] + X] = times_c[x[X]];
         }
+    }
+    void times(uint8_t* dst, const uint8_t* a, std::size_t len) const {
+        for (std::size_t k = 0; k < len; ++k) dst[k] = mul_row(dst[k])[a[k]];
     }
     uint8_t mul(uint8_t a, uint8_t b) const { return F->mul(a, b); }
     uint8_t inv(uint8_t a) const { return F->inv(a); }

@@ -180,6 +180,18 @@ TEST_P(PerIsa, RowDotsScaledMatchesPreparedProducts) {
     }
 }
 
+// Products entry by entry, every length around the vector widths; the bytes past len stay.
+TEST_P(PerIsa, RowTimesMatchesReference) {
+    const RowDots K = row_dots_variants.active();
+    for (std::size_t len : lengths) {
+        const auto a = random_bytes(len + 64, 5);
+        auto got = random_bytes(len + 64, 5), want = got;
+        K.times(got.data(), a.data(), len);
+        row_times_reference(want.data(), a.data(), len);
+        ASSERT_EQ(got, want) << "len " << len;
+    }
+}
+
 // 64 bytes is the blocked elimination's panel width, which GFNI keeps in a register.
 TEST_P(PerIsa, ColAxpyMatchesReference) {
     const auto K = axpy_variants.active();
