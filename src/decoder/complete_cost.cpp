@@ -15,7 +15,9 @@
 // levels for up to L branches (a_R); syndromes, Berlekamp–Massey, the corrections and the
 // distances are a_0. The fit gave the other terms tried (C·L², and dim²·nu for the canonical
 // basis, which the decoder no longer builds) little or no weight. Predicted / measured: median
-// 0.97, from 0.46 to 2.55 (the first nine multiplicities of each radius).
+// 0.92, from 0.48 to 2.30 (the first nine multiplicities of each radius). One form for every m
+// although the Taylor tables at m ≤ 3 are dot products (kotter.cpp), m(m + 1)/2 per polynomial
+// and point: the fit leans on a_T for them and stays within the spread above.
 //
 // Legend: N = n − k, t the radius, m the multiplicity, Ly/LQ/w the degree bounds, nu the number
 // of monomials, K = Ls + 1 the series length.
@@ -32,11 +34,11 @@ namespace rsl {
 namespace {
 
 // The fitted weights, in seconds per operation (bench/fit_complete_cost.py prints them).
-constexpr double a_K = 6.7e-12;
-constexpr double a_T = 1.1e-11;
-constexpr double a_L = 1.3e-8;
-constexpr double a_R = 1.1e-10;
-constexpr double a_0 = 1.2e-9;
+constexpr double a_K = 8e-13;
+constexpr double a_T = 6.4e-11;
+constexpr double a_L = 5.4e-9;
+constexpr double a_R = 2.1e-11;
+constexpr double a_0 = 1.8e-9;
 
 struct Counts {
     double C, L, nu, dim, K;
