@@ -196,7 +196,8 @@ BENCHMARK(BM_interpolate)->ArgName("n")->Arg(15)->Arg(31)->Unit(benchmark::kMicr
 struct Long {
     int n, k, r;
 };
-constexpr Long long_codes[] = {{255, 191, 33}, {255, 127, 72}, {255, 64, 120}};
+constexpr Long long_codes[] = {{255, 191, 33}, {255, 127, 72}, {255, 64, 120}, {255, 127, 68},
+                                {255, 64, 100}};
 
 // 12 words with exactly r errors each, as bytes.
 const std::vector<std::vector<uint8_t>>& long_words(int64_t i) {
@@ -220,7 +221,7 @@ void BM_complete(benchmark::State& state) {
     std::size_t i = 0;
     for (auto _ : state) benchmark::DoNotOptimize(D.decode(ws[i++ % ws.size()].data()));
 }
-BENCHMARK(BM_complete)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_complete)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 // The complete decoder's interpolation stage alone (Kötter's iteration and the canonical
 // basis) on the same words, its parameters and points as the decoder makes them: with
@@ -252,7 +253,7 @@ void BM_complete_interpolation(benchmark::State& state) {
             p.pts.xs, p.pts.ys, p.pts.at_infinity, p.P.m, p.mon, p.P.Ly, p.P.LQ, p.P.w, 10));
     }
 }
-BENCHMARK(BM_complete_interpolation)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_complete_interpolation)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 void BM_wu_list(benchmark::State& state) {
     const Long& c = long_codes[state.range(0)];
@@ -264,6 +265,6 @@ void BM_wu_list(benchmark::State& state) {
         benchmark::DoNotOptimize(rsl::wu_decode(c.n, c.k, rsl::Poly(w.begin(), w.end()), c.r));
     }
 }
-BENCHMARK(BM_wu_list)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_wu_list)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
