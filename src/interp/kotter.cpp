@@ -114,8 +114,8 @@ void powers(uint8_t a, const Field& F, std::vector<uint8_t>& pw) {
         pw[e] = F.exp[le];
 }
 
-// Row p of VD holds D_{a,b}(x^X·y^Y) = C(X, a)·C(Y, b)·x0^(X−a)·y0^(Y−b) at the point for
-// every monomial of the support, (a, b) = pairs[p] with a + b < m; at infinity D_a(x^X) on row
+// Row i of VD holds D_{a,b}(x^X·y^Y) = C(X, a)·C(Y, b)·x0^(X−a)·y0^(Y−b) at the point for
+// every monomial of the support, (a, b) = pairs[i] with a + b < m; at infinity D_a(x^X) on row
 // Ly − b alone (D_a of Q_{Ly−b}), and no pair with b > Ly. C(X, a) is odd iff the bits of a lie
 // within X (Lucas). In the dot kernel's own form; a row's bytes past the support stay zero.
 template <class Ops>
@@ -137,13 +137,13 @@ void derivative_values(uint8_t x0, uint8_t y0, bool infinite, int32_t m, const S
     powers(y0, F, ws.ypow);
     ws.c.resize(rows);
     ws.VD.resize(std::max(ws.VD.size(), ws.pairs.size() * ws.stride));
-    for (std::size_t p = 0; p < ws.pairs.size(); ++p) {
-        const auto [a, b] = ws.pairs[p];
+    for (std::size_t i = 0; i < ws.pairs.size(); ++i) {
+        const auto [a, b] = ws.pairs[i];
         for (int32_t Y = 0; Y <= S.Ly; ++Y)
             ws.c[std::size_t(Y)] = infinite ? uint8_t(Y == S.Ly - b)
                                    : Y >= b && (Y & b) == b ? ws.ypow[std::size_t(Y - b)]
                                                             : uint8_t{0};
-        K.scaled(&ws.VD[p * ws.stride], S.off.data(), S.len.data(), ws.c.data(), rows,
+        K.scaled(&ws.VD[i * ws.stride], S.off.data(), S.len.data(), ws.c.data(), rows,
                  &ws.xd[std::size_t(a) * X1]);
     }
 }
@@ -164,9 +164,9 @@ void interpolate_point(std::vector<Live>& live, std::size_t p, uint8_t x0, uint8
             K.dots(L.g.data(), extent(L, S), ws.VD.data(), ws.stride, ws.pairs.size(),
                    ws.u.data());
             L.T.assign(M * M, 0);
-            for (std::size_t p = 0; p < ws.pairs.size(); ++p)
-                L.T[std::size_t(ws.pairs[p].first) * M + std::size_t(ws.pairs[p].second)] =
-                    ws.u[p];
+            for (std::size_t i = 0; i < ws.pairs.size(); ++i)
+                L.T[std::size_t(ws.pairs[i].first) * M + std::size_t(ws.pairs[i].second)] =
+                    ws.u[i];
         }
     } else {
         const InterpPoint pt = interp_point(x0, y0, infinite, m, F, S.Ly);
