@@ -22,18 +22,17 @@ uint8_t row_dot_scalar(const uint8_t* a, const uint8_t* b, std::size_t len) {
     return row_dot_scalar_in(gf_mul_tables, a, b, len);
 }
 
-void row_dots_prepare_none(uint8_t*, std::size_t) {}
-
-void row_dots_reference(const uint8_t* a, std::size_t len, const uint8_t* b, std::size_t stride,
-                        std::size_t nb, uint8_t* out) {
-    for (std::size_t j = 0; j < nb; ++j) out[j] = row_dot_reference(a, b + j * stride, len);
-}
-
 void row_dots_scaled_reference(uint8_t* out, const std::size_t* off, const std::size_t* len,
                                const uint8_t* c, std::size_t rows, const uint8_t* x) {
     for (std::size_t i = 0; i < rows; ++i)
         for (std::size_t X = 0; X < len[i]; ++X) out[off[i] + X] = gf_mul(c[i], x[X]);
 }
+
+void row_times_reference(uint8_t* dst, const uint8_t* a, std::size_t len) {
+    for (std::size_t k = 0; k < len; ++k) dst[k] = gf_mul(dst[k], a[k]);
+}
+
+namespace {
 
 void row_dots_scaled_scalar(uint8_t* out, const std::size_t* off, const std::size_t* len,
                             const uint8_t* c, std::size_t rows, const uint8_t* x) {
@@ -43,20 +42,21 @@ void row_dots_scaled_scalar(uint8_t* out, const std::size_t* off, const std::siz
     }
 }
 
-void row_times_reference(uint8_t* dst, const uint8_t* a, std::size_t len) {
-    for (std::size_t k = 0; k < len; ++k) dst[k] = gf_mul(dst[k], a[k]);
-}
-
 void row_times_scalar(uint8_t* dst, const uint8_t* a, std::size_t len) {
     for (std::size_t k = 0; k < len; ++k) dst[k] = gf_mul_tables.mul[dst[k]][a[k]];
 }
 
-// A variant's dot product, once per row of the block.
+// The variants that keep rows as they are: no preparation, and their dot product once per row
+// of the block.
+void row_dots_prepare_none(uint8_t*, std::size_t) {}
+
 template <RowDot dot>
 void dots_by_rows(const uint8_t* a, std::size_t len, const uint8_t* b, std::size_t stride,
                   std::size_t nb, uint8_t* out) {
     for (std::size_t j = 0; j < nb; ++j) out[j] = dot(a, b + j * stride, len);
 }
+
+}  // namespace
 
 constinit const Variants<RowDot> row_dot_variants({
     .reference = row_dot_reference,
@@ -68,8 +68,8 @@ constinit const Variants<RowDot> row_dot_variants({
 });
 
 constinit const Variants<RowDots> row_dots_variants({
-    .reference = RowDots{row_dots_prepare_none, row_dots_reference, row_dots_scaled_reference,
-                         row_times_reference},
+    .reference = RowDots{row_dots_prepare_none, dots_by_rows<row_dot_reference>,
+                         row_dots_scaled_reference, row_times_reference},
     .scalar = RowDots{row_dots_prepare_none, dots_by_rows<row_dot_scalar>,
                       row_dots_scaled_scalar, row_times_scalar},
 #if defined(RSL_X86_KERNELS)

@@ -47,9 +47,6 @@ struct RowDots {
 
 extern const Variants<RowDots> row_dots_variants;
 
-void row_dots_prepare_none(uint8_t* b, std::size_t len);
-void row_dots_reference(const uint8_t* a, std::size_t len, const uint8_t* b, std::size_t stride,
-                        std::size_t nb, uint8_t* out);
 void row_dots_scaled_reference(uint8_t* out, const std::size_t* off, const std::size_t* len,
                                const uint8_t* c, std::size_t rows, const uint8_t* x);
 void row_times_reference(uint8_t* dst, const uint8_t* a, std::size_t len);
