@@ -224,7 +224,7 @@ def test_the_fer_plot_draws_one_curve_per_decoder():
 
 
 def test_soft_decoders_count_as_decode_soft_answers():
-    run = Run(15, 7, "fsk", seed=9, decoders="gmd,chase:3")
+    run = Run(15, 7, "fsk", seed=9, decoders="gmd,chase:3", channel_impl="numpy")
     code = rsl.ReedSolomon(15, 7)
     got = chunk_result(run, 1.5, 0, 64).counts
     msgs, _, probs, _ = soft_frames(code, run, 1.5, 64, block_rng(run, 1.5, 0, 0))

@@ -109,6 +109,32 @@ def tally(
     threads: int,
     radius: int = -1,
 ) -> tuple[int, int, int, int, int, int, int, int]: ...
+# The simulator's soft channels: frames first .. first + count - 1 of chunk `chunk` under the
+# Philox key (seed, point); "awgn" at snr = Ec/N0 of a bit, "fsk" at snr = Es/N0 of a symbol.
+def channel_frames(
+    channel: str,
+    n: int,
+    k: int,
+    m: int,
+    snr: float,
+    key: tuple[int, int],
+    chunk: int,
+    first: int,
+    count: int,
+    threads: int,
+    tau: float = 0.0,
+) -> tuple[NDArray[np.uint8], NDArray[np.uint8], NDArray[np.bool_] | None]: ...
+def channel_values(
+    channel: str,
+    n: int,
+    m: int,
+    snr: float,
+    key: tuple[int, int],
+    chunk: int,
+    frames: NDArray[np.int64],
+    hard: NDArray[np.uint8],
+    threads: int,
+) -> NDArray[np.float64]: ...
 def list_radius(n: int, k: int) -> int: ...
 def list_budget() -> float: ...
 def radius_params(n: int, k: int, r: int) -> tuple[int, int, int, int] | None: ...

@@ -28,7 +28,7 @@ import numpy as np
 
 from .channels import SNR_RANGE, Channel, fsk_symbol_error_probability, random_messages
 
-__all__ = ["JT65_SYMBOL_TIME", "fsk_symbol_error_probability", "snr2500_offset",
+__all__ = ["JT65_SYMBOL_TIME", "channel_snr", "fsk_symbol_error_probability", "snr2500_offset",
            "soft_frames", "symbol_bits"]
 
 JT65_SYMBOL_TIME = 4096 / 11025  #: seconds: JT65's symbol, 4096 samples at 11025 Hz
@@ -53,6 +53,16 @@ def _snr(run: Channel, ebn0_db: float, bits: int) -> float:
     except OverflowError:
         ratio = _MOST
     return min(max(ratio, _LEAST), _MOST)
+
+
+def channel_snr(run: Channel, value: float, m: int) -> float:
+    """The SNR ratio the soft channel draws at (awgn: Ec/N0 of a bit; fsk: Es/N0 of a symbol of
+    m bits) at Eb/N0 `value` in dB, clamped as soft_frames clamps it.
+
+    >>> from rsl.sim import Run
+    >>> channel_snr(Run(20, 10, "awgn"), 0.0, 8), channel_snr(Run(20, 10, "fsk"), 0.0, 6)
+    (0.5, 3.0)"""
+    return _snr(run, value, 1 if run.channel == "awgn" else m)
 
 
 def snr2500_offset(n: int, k: int, m: int, symbol_time: float) -> float:

@@ -568,6 +568,8 @@ int32_t max_radius(int32_t n, int32_t k, const py::object& prim) {
 
 }  // namespace
 
+void register_channels(py::module_& m);  // channel.cpp
+
 PYBIND11_MODULE(_native, m) {
     m.doc() = "Batch Reed-Solomon decoding over GF(2^m) behind rsl.ReedSolomon";
     // GF(2)[x]/prim with α = x; wu_decode's batches serve the default field alone.
@@ -664,6 +666,7 @@ PYBIND11_MODULE(_native, m) {
     m.def("max_radius", &max_radius,
           "The largest radius within which decode_within finds every codeword", py::arg("n"),
           py::arg("k"), py::kw_only(), py::arg("prim") = default_prim);
+    register_channels(m);
     // Private: the cost model's measurements read the parameters the complete path takes.
     m.def("_complete_params", &complete_params_of,
           "Benchmarks only: the complete path's parameters at radius t for basis degrees "

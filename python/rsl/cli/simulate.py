@@ -16,7 +16,7 @@ from typing import Any, TextIO
 from ..channels import CHANNELS
 from ..params import classical_radius, list_decodable, list_radius
 from ..sim.decoders import DEFAULT, parse_decoders
-from ..sim.run import Run
+from ..sim.run import CHANNEL_IMPLS, Run
 from ..sim.sources import code_of
 from ..soft_channels import JT65_SYMBOL_TIME, snr2500_offset, symbol_bits
 from . import curves
@@ -192,6 +192,10 @@ def add_parser(sub: Any) -> None:
                    f"{MAX_FRAMES['exact']} for exact, where points below the list radius see "
                    "no frame error)")
     g.add_argument("--seed", type=int_arg, default=0, help="random seed (default 0)")
+    g.add_argument("--channel-impl", choices=CHANNEL_IMPLS, default=CHANNEL_IMPLS[0],
+                   help="where frames drawn as channel samples (soft decoders, fsk) come from: "
+                   "native Philox streams on the decoding threads (default), or numpy, the "
+                   "reference; part of what the numbers depend on, with the seed")
     g.add_argument("--chunk", type=_positive, default=8192, metavar="N",
                    help="largest chunk of frames (default 8192; part of what the numbers "
                    "depend on, with the seed)")
@@ -275,7 +279,8 @@ def settings(args: argparse.Namespace) -> tuple[Run, list[float]]:
     run = Run(n, k, channel, args.seed, args.max_errors, args.max_frames or MAX_FRAMES[channel],
               args.chunk, erasure_threshold=args.erasure_threshold or 0.0,
               decoders=args.decoders,
-              radius=-1 if args.radius is None else args.radius, code=code)
+              radius=-1 if args.radius is None else args.radius, code=code,
+              channel_impl=args.channel_impl)
     if channel == "exact":
         errors = args.errors if args.errors is not None else default_errors(n, k, args.radius)
         if errors[-1] > n:  # before a range of 10^11 counts is expanded

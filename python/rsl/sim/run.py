@@ -22,12 +22,15 @@ import numpy as np
 from ..channels import CHANNELS
 from ..code import ReedSolomon
 from ..params import check_code, check_t_target, integer, list_radius, max_radius
-from ..soft_channels import symbol_bits
+from ..soft_channels import channel_snr, symbol_bits
 from .decoders import DEFAULT, HARD, check_decoders, soft_labels
 
-__all__ = ["FIRST_CHUNK", "Chunk", "Counts", "Run", "block_rng", "chunk_rng", "chunk_sizes",
-           "least_errors", "make_code"]
+__all__ = ["CHANNEL_IMPLS", "FIRST_CHUNK", "Chunk", "Counts", "Run", "block_rng", "channel_key",
+           "chunk_rng", "chunk_sizes", "least_errors", "make_code"]
 
+#: Where frames drawn as channel samples come from: "native", Philox streams drawn on the
+#: decoding threads (rsl._native.channel_frames), or "numpy", the reference (soft_frames).
+CHANNEL_IMPLS = ("native", "numpy")
 FIRST_CHUNK = 256  # chunks double from here up to Run.chunk: cheap points stop early
 _INTEGERS = ("prim", "alpha", "fcr", "interleave")
 _NAMES = ("layout", "basis")
@@ -78,6 +81,7 @@ class Run:
     erasure_threshold: float = 0.0  #: awgn: erase a symbol when a bit's |y| is below this
     decoders: str = DEFAULT  #: the decoders side by side, as parse_decoders gives them
     code: str = ""  #: the code's preset and convention (make_code); "" for rsl_engine's own
+    channel_impl: str = "native"  #: one of CHANNEL_IMPLS
 
     def __post_init__(self) -> None:
         check_code(self.n, self.k)
@@ -108,6 +112,9 @@ class Run:
         if self.erasure_threshold and (self.channel != "awgn" or not self.erasure_threshold > 0):
             raise ValueError("erasures come from the awgn channel with a threshold above 0")
         check_decoders(self.decoders, self.channel, self.n, self.k)
+        if self.channel_impl not in CHANNEL_IMPLS:
+            raise ValueError(f"channel_impl must be one of {', '.join(CHANNEL_IMPLS)}, got "
+                             f"{self.channel_impl!r:.40}")
 
     @property
     def bits(self) -> int:
@@ -119,10 +126,13 @@ class Run:
 
     def settings(self) -> dict[str, object]:
         """The run's fields as the points file keeps them: `code` only for another code than
-        rsl_engine's own, so that code's files keep their columns."""
+        rsl_engine's own, and `channel_impl` only for the numpy reference, so that the files of
+        the defaults keep their columns."""
         out = asdict(self)
         if not self.code:
             del out["code"]
+        if self.channel_impl == CHANNEL_IMPLS[0]:
+            del out["channel_impl"]
         return out
 
     @property
@@ -238,6 +248,19 @@ def chunk_rng(run: Run, value: float, chunk: int) -> np.random.Generator:
     [182, 122, 118, 158]"""
     seq = np.random.SeedSequence(entropy=(run.seed, _point_key(run, value)), spawn_key=(chunk,))
     return np.random.Generator(np.random.PCG64(seq))
+
+
+def channel_key(run: Run, value: float) -> tuple[int, int]:
+    """The Philox key of the native channel's frames at this point: (seed, point), the seed
+    folded to 64 bits.
+
+    >>> channel_key(Run(15, 5, "awgn", seed=3), 4.0)[0], channel_key(Run(15, 5, "awgn"), 4.0)[1]
+    (3, 2141952876253539946)"""
+    seed = run.seed
+    if seed >> 64:
+        seed = int.from_bytes(hashlib.blake2b(str(seed).encode(), digest_size=8).digest(),
+                              "little")
+    return seed, _point_key(run, value)
 
 
 def block_rng(run: Run, value: float, chunk: int, block: int) -> np.random.Generator:

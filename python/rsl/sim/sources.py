@@ -7,7 +7,8 @@ The list decoder's frames are tallied natively, and its seconds are those of tha
 which decodes each frame classically too (so a run of both gets the classical counts from
 it, and times the classical decoder on the first frames of each chunk alone); a run without
 the list decoder decodes classically on its own. A run with soft decoders, or on the fsk channel,
-draws and decodes its chunks a block of frames at a time (`soft_chunk`).
+draws its frames as channel samples: natively by default (`native_soft_chunk`), or, with the
+run's channel_impl "numpy", the reference, a block of frames at a time (`soft_chunk`).
 """
 
 from __future__ import annotations
@@ -25,8 +26,9 @@ from .. import _native
 from ..channels import frames
 from ..code import ReedSolomon
 from ..params import check_threads
-from ..soft_channels import soft_frames, symbol_bits
-from .run import Chunk, Counts, Run, block_rng, chunk_rng, make_code
+from ..soft_channels import channel_snr, soft_frames, symbol_bits
+from .decoders import reads_every_word
+from .run import Chunk, Counts, Run, block_rng, channel_key, chunk_rng, make_code
 
 __all__ = [
     "chunk_counts",
@@ -36,6 +38,7 @@ __all__ = [
     "dask_chunks",
     "decode_and_count",
     "local_chunks",
+    "native_soft_chunk",
     "soft_chunk",
 ]
 
@@ -190,6 +193,71 @@ def soft_chunk(run: Run, value: float, chunk: int, size: int, threads: int | Non
     return Chunk(total, _seconds(run, seconds))
 
 
+def _classical(run: Run, received: np.ndarray, erased: np.ndarray | None, threads: int
+               ) -> tuple[np.ndarray, np.ndarray]:
+    if run.code:
+        code = code_of(run.n, run.k, run.code)
+        got, ok = code.decode_classical(received, erasures=erased, threads=threads)
+        return got, np.asarray(ok)
+    mask = None if erased is None else erased.view(np.uint8)
+    return _native.decode_classical(run.n, run.k, received, mask, threads)
+
+
+def native_soft_chunk(run: Run, value: float, chunk: int, size: int, threads: int | None = 1
+                      ) -> Chunk:
+    """Chunk `chunk` of a run drawn as channel samples by the native channel: the hard
+    decisions of every frame first, then the reliabilities of the frames a soft decoder reads,
+    a block at a time. Soft decoders that work after the classical decoder alone
+    (rsl.sim.decoders.AFTER_CLASSICAL) read the frames it fails on; otherwise, or with
+    erasures (which the soft decoders' own classical pass does not take), every frame. A
+    frame's reliabilities do not depend on which frames are read.
+
+    >>> run = Run(15, 7, "awgn", decoders="classical,gmd")
+    >>> native_soft_chunk(run, 12.0, 0, 100).counts.soft  # (errors, symbols, bits) of gmd
+    ((0, 0, 0),)"""
+    from .decoders import soft_call
+
+    code, count = code_of(run.n, run.k, run.code), check_threads(threads)
+    n, m = run.n, symbol_bits(code)
+    snr, key = channel_snr(run, value, m), channel_key(run, value)
+    seconds: dict[str, float] = {}
+    start = time.perf_counter()
+    msgs, received, erased = _native.channel_frames(run.channel, n, run.k, m, snr, key, chunk, 0,
+                                                    size, count, run.erasure_threshold)
+    received ^= code.encode(msgs, threads=count)
+    seconds["channel"] = time.perf_counter() - start
+    names = run.decoders.split(",")
+    if "list" in names or run.code:
+        counts = _decode_hard(run, msgs, received, erased, count, seconds)
+        got, ok = _classical(run, received, None, count) if run.soft else (None, None)
+    else:
+        got, ok = _timed(seconds, "classical", lambda: _classical(run, received, erased, count))
+        wrong = _wrong(got, ok, msgs) if "classical" in names else (0, 0, 0)
+        counts = Counts(len(msgs), 0, 0, 0, 0, 0, *wrong)
+    if not run.soft:
+        return Chunk(counts, _seconds(run, seconds))
+    assert got is not None and ok is not None
+    every = reads_every_word(run.decoders) or bool(run.erasure_threshold)
+    rows = np.arange(size) if every else np.flatnonzero(~ok)
+    # What the classical decoder delivers is every soft decoder's on the frames it decodes.
+    base = (0, 0, 0) if every else _wrong(got[ok], ok[ok], msgs[ok])
+    tallies: list[tuple[int, int, int]] = [base] * len(run.soft)
+    width = m if run.channel == "awgn" else 1 << m
+    step = max(1, _BLOCK_VALUES // (n * width))
+    for begin in range(0, len(rows), step):
+        block = rows[begin:begin + step]
+        values = _timed(seconds, "channel", lambda: _native.channel_values(
+            run.channel, n, m, snr, key, chunk, block, received[block], count))
+        llr, probs = (values, None) if run.channel == "awgn" else (None, values)
+        for i, who in enumerate(run.soft):
+            method, params = soft_call(who)
+            got_s, ok_s = _timed(seconds, who, lambda: code.decode_soft(
+                llr, probs=probs, method=method, threads=count, **params))
+            errors, symbols, bits = _wrong(got_s, ok_s, msgs[block])
+            tallies[i] = (tallies[i][0] + errors, tallies[i][1] + symbols, tallies[i][2] + bits)
+    return Chunk(counts._replace(soft=tuple(tallies)), _seconds(run, seconds))
+
+
 def chunk_result(run: Run, value: float, chunk: int, size: int, threads: int | None = 1
                  ) -> Chunk:
     """Chunk `chunk` (of `size` frames) at one channel point, decoded by the run's decoders,
@@ -199,7 +267,8 @@ def chunk_result(run: Run, value: float, chunk: int, size: int, threads: int | N
     >>> chunk.counts.list_errors, len(chunk.seconds)
     (10, 1)"""
     if run.samples:
-        return soft_chunk(run, value, chunk, size, threads)
+        sampled = native_soft_chunk if run.channel_impl == "native" else soft_chunk
+        return sampled(run, value, chunk, size, threads)
     seconds: dict[str, float] = {}
     msgs, received, erased = chunk_frames(run, value, chunk, size)
     counts = _decode_hard(run, msgs, received, erased, check_threads(threads), seconds)
