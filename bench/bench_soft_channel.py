@@ -7,6 +7,11 @@ classical decoder fails on most frames and every frame's LLRs are drawn, and JT6
 code on noncoherent 64-FSK. Each row also splits the time: the decoders' own seconds, and the
 rest (channel, encoding, tallies).
 
+The machine may be shared: beside the measured ratio of two threads to one, each native soft
+row on one thread gives the share of its time spent in rsl._native's calls (which run on every
+thread with the interpreter lock released) and the ratio that share allows two threads by
+Amdahl's law.
+
 Every decoder's FER through the native channel is set against the numpy channel's on the same
 point: the difference in standard errors of the two proportions (|z| < 3 expected).
 
@@ -15,17 +20,38 @@ point: the difference in standard errors of the two proportions (|z| < 3 expecte
 """
 
 import argparse
+import functools
 import math
 import os
 import platform
 import tempfile
+import time
 
+from rsl import _native
 from rsl.sim import Run, local_chunks, run_point
+
+NATIVE_SECONDS = [0.0]
+
+
+def timed(call):
+    @functools.wraps(call)
+    def wrapper(*args, **kwargs):
+        start = time.perf_counter()
+        try:
+            return call(*args, **kwargs)
+        finally:
+            NATIVE_SECONDS[0] += time.perf_counter() - start
+    return wrapper
+
+
+for _name in ("channel_frames", "channel_values", "encode", "decode_classical", "chase_decode",
+              "tally"):
+    setattr(_native, _name, timed(getattr(_native, _name)))
 
 POINTS = [  # (label, n, k, channel, code, Eb/N0, frames)
     ("awgn 7.0", 255, 239, "awgn", "", 7.0, 300_000),
     ("awgn 5.5", 255, 239, "awgn", "", 5.5, 20_000),
-    ("fsk jt65", 63, 12, "fsk", "jt65", 4.0, 20_000),
+    ("fsk jt65", 63, 12, "fsk", "jt65", 6.5, 20_000),
 ]
 
 
@@ -43,6 +69,7 @@ def isa():
 def measure(n, k, channel, code, ebn0, frames, decoders, impl, threads):
     run = Run(n, k, channel, seed=1, max_errors=10**9, max_frames=frames, decoders=decoders,
               code=code, channel_impl=impl)
+    NATIVE_SECONDS[0] = 0.0
     point = run_point(run, ebn0, local_chunks(threads))
     errors = dict(zip(decoders.split(","), [point.classical_errors] +
                       [e for e, _, _ in point.soft]))
@@ -81,8 +108,11 @@ def main():
                 fers[impl] = (errors, point.frames)
             spent = sum(point.decoder_seconds)
             shown = impl if "chase" in decoders else "hard"
+            share = NATIVE_SECONDS[0] / point.seconds
+            amdahl = (f"  native {share:4.0%}: two threads up to {1 / (1 - share / 2):.2f}"
+                      if threads == 1 and shown == "native" else "")
             print(f"{label:10} {decoders:18} {shown:7} {threads:3d} {rate:10.0f} "
-                  f"{spent:10.2f} {point.seconds - spent:8.2f}", flush=True)
+                  f"{spent:10.2f} {point.seconds - spent:8.2f}{amdahl}", flush=True)
         soft = rates["classical,chase:1", "native", 1]
         if channel == "awgn":
             print(f"  soft/classical on one thread: "

@@ -203,6 +203,13 @@ def _classical(run: Run, received: np.ndarray, erased: np.ndarray | None, thread
     return _native.decode_classical(run.n, run.k, received, mask, threads)
 
 
+def _wrong_at(delivered: np.ndarray, msgs: np.ndarray, bad: np.ndarray) -> tuple[int, int, int]:
+    """_wrong's counts where the rows `bad` are the frame errors."""
+    diff = delivered[bad] ^ msgs[bad]
+    return (len(bad), int(np.count_nonzero(diff)),
+            int(np.bitwise_count(diff).sum(dtype=np.int64)))
+
+
 def native_soft_chunk(run: Run, value: float, chunk: int, size: int, threads: int | None = 1
                       ) -> Chunk:
     """Chunk `chunk` of a run drawn as channel samples by the native channel: the hard
@@ -229,18 +236,22 @@ def native_soft_chunk(run: Run, value: float, chunk: int, size: int, threads: in
     names = run.decoders.split(",")
     if "list" in names or run.code:
         counts = _decode_hard(run, msgs, received, erased, count, seconds)
-        got, ok = _classical(run, received, None, count) if run.soft else (None, None)
+        if not run.soft:
+            return Chunk(counts, _seconds(run, seconds))
+        got, ok = _classical(run, received, None, count)
+        differs = (got != msgs).any(axis=1)
     else:
         got, ok = _timed(seconds, "classical", lambda: _classical(run, received, erased, count))
-        wrong = _wrong(got, ok, msgs) if "classical" in names else (0, 0, 0)
+        differs = (got != msgs).any(axis=1)  # one pass over the chunk, for every tally below
+        wrong = (_wrong_at(got, msgs, np.flatnonzero(~ok | differs)) if "classical" in names
+                 else (0, 0, 0))
         counts = Counts(len(msgs), 0, 0, 0, 0, 0, *wrong)
-    if not run.soft:
-        return Chunk(counts, _seconds(run, seconds))
-    assert got is not None and ok is not None
+        if not run.soft:
+            return Chunk(counts, _seconds(run, seconds))
     every = reads_every_word(run.decoders) or bool(run.erasure_threshold)
     rows = np.arange(size) if every else np.flatnonzero(~ok)
     # What the classical decoder delivers is every soft decoder's on the frames it decodes.
-    base = (0, 0, 0) if every else _wrong(got[ok], ok[ok], msgs[ok])
+    base = (0, 0, 0) if every else _wrong_at(got, msgs, np.flatnonzero(ok & differs))
     tallies: list[tuple[int, int, int]] = [base] * len(run.soft)
     width = m if run.channel == "awgn" else 1 << m
     step = max(1, _BLOCK_VALUES // (n * width))
