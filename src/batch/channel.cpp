@@ -265,8 +265,8 @@ bool channel_values(int32_t n, const ChannelPoint& P, const uint64_t* frames, st
             awgn_pattern(n, P, frames[w], flips.data());
             awgn_magnitudes(n, P, frames[w], flips.data(), out);
             const double scale = 4.0 * P.snr;  // 2y/σ²
-            for (std::size_t i = 0; i < un * m; ++i)
-                out[i] *= (h[i / m] >> (i % m)) & 1 ? -scale : scale;
+            for (std::size_t p = 0; p < un; ++p, out += m)
+                for (std::size_t b = 0; b < m; ++b) out[b] *= (h[p] >> b) & 1 ? -scale : scale;
         }
     });
 }
