@@ -2,6 +2,7 @@
 laws of its hard decisions and reliabilities against theory and against the numpy reference,
 and the simulator's numbers through it."""
 
+import csv
 import math
 
 import numpy as np
@@ -10,6 +11,7 @@ from scipy import stats
 
 from rsl import _native
 from rsl.channels import symbol_error_probability, symbol_outcomes
+from rsl.cli import main
 from rsl.sim import Run, chunk_result, local_chunks, run_point
 from rsl.sim import decoders as sim_decoders
 from rsl.sim.run import block_rng, channel_key
@@ -175,6 +177,18 @@ def test_every_decoders_fer_is_the_numpy_references_within_its_interval(channel,
         p = (a + b) / (2 * frames)
         assert 0.02 < p < 0.6, p
         assert abs(a - b) < 4 * math.sqrt(2 * frames * p * (1 - p)), (a, b)
+
+
+@pytest.mark.parametrize("impl, column", [("native", None), ("numpy", "numpy")])
+def test_the_points_file_names_the_numpy_channel_alone(in_tmp_dir, impl, column):
+    argv = ["simulate", "-n", "15", "-k", "7", "--ebn0", "3", "--decoders", "classical,gmd",
+            "--max-frames", "300", "--channel-impl", impl, "--out", "run.csv", "--no-progress"]
+    assert main(argv) == 0
+    text = (in_tmp_dir / "run.csv").read_text()
+    (row,) = csv.DictReader(text.splitlines())
+    assert row.get("channel_impl") == column
+    assert main([*argv, "--resume"]) == 0  # the point is kept, not run again
+    assert (in_tmp_dir / "run.csv").read_text() == text
 
 
 @pytest.mark.parametrize("call, message", [
