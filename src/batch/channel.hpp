@@ -53,7 +53,7 @@ bool channel_values(int32_t n, const ChannelPoint& P, const uint64_t* frames, st
 // Φ^(−1)(p) for 0 < p < 1, to about 1e-15 relative.
 double normal_quantile(double p);
 
-// I0(x) = mantissa · e^exponent for x ≥ 0, to about 2e-7 relative: large x without overflow.
+// I0(x) = mantissa · e^exponent for x ≥ 0, to about 5e-7 relative: large x without overflow.
 struct I0Parts {
     double mantissa, exponent;
 };

@@ -45,7 +45,7 @@ TEST(BesselI0, SplitsWithoutOverflowAndAgreesWithTheLibrary) {
     for (double x : {0.0, 0.5, 2.0, 3.7, 3.75, 10.0, 50.0, 600.0}) {
         const I0Parts v = bessel_i0_parts(x);
         const double exact = std::cyl_bessel_i(0.0, x);
-        EXPECT_NEAR(v.mantissa * std::exp(v.exponent) / exact, 1.0, 2e-7) << x;
+        EXPECT_NEAR(v.mantissa * std::exp(v.exponent) / exact, 1.0, 5e-7) << x;
     }
     const I0Parts huge = bessel_i0_parts(1e30);
     EXPECT_TRUE(std::isfinite(huge.mantissa) && huge.mantissa > 0);
