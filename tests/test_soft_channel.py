@@ -63,6 +63,18 @@ def test_a_frame_is_the_same_in_any_batch_on_any_threads(channel, n, k, code):
     assert not np.array_equal(other_chunk[0], whole[0][:10])
 
 
+@pytest.mark.parametrize("channel, tau", [("awgn", 0.0), ("awgn", 0.4), ("fsk", 0.0)])
+def test_frames_encoded_natively_are_the_code_objects_codewords_plus_the_pattern(channel, tau):
+    run = Run(255, 223, channel, decoders="gmd", erasure_threshold=tau)
+    args = (channel, 255, 223, 8, channel_snr(run, 3.0, 8), channel_key(run, 3.0), 0, 0, 50, 2,
+            tau)
+    msgs, pattern, erased = _native.channel_frames(*args)
+    same, received, erased_too = _native.channel_frames(*args, encode=True)
+    assert np.array_equal(same, msgs) and pattern.any()
+    assert np.array_equal(received, code_of(255, 223).encode(msgs) ^ pattern)
+    assert (erased is None and erased_too is None) or np.array_equal(erased, erased_too)
+
+
 def test_the_reliabilities_of_a_frame_do_not_depend_on_which_frames_are_asked():
     run = Run(31, 15, "awgn", decoders="gmd")
     msgs, hard, _, values = native(run, 1.0, 40)
@@ -208,6 +220,8 @@ def test_the_points_file_names_the_numpy_channel_alone(in_tmp_dir, impl, column)
      "tau must be a finite number >= 0"),
     (lambda: _native.channel_frames("awgn", 15, 7, 8, 1.0, (0, 0), 0, 0, 4, 0),
      "threads must be at least 1"),
+    (lambda: _native.channel_frames("fsk", 15, 7, 4, 1.0, (0, 0), 0, 0, 4, 1, encode=True),
+     r"encode is rsl_engine's own code, over GF\(2\^8\): m must be 8, got 4"),
     (lambda: _native.channel_values("fsk", 15, 4, 1.0, (0, 0), 0, np.zeros(2, np.int64),
                                     np.full((2, 15), 16, np.uint8), 1),
      r"hard must hold symbols below 2\^4, got 16 at row 0, column 0"),

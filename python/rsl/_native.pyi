@@ -111,6 +111,8 @@ def tally(
 ) -> tuple[int, int, int, int, int, int, int, int]: ...
 # The simulator's soft channels: frames first .. first + count - 1 of chunk `chunk` under the
 # Philox key (seed, point); "awgn" at snr = Ec/N0 of a bit, "fsk" at snr = Es/N0 of a symbol.
+# The error patterns of the hard decisions, or with encode the received words of rsl_engine's
+# own code.
 def channel_frames(
     channel: str,
     n: int,
@@ -123,6 +125,8 @@ def channel_frames(
     count: int,
     threads: int,
     tau: float = 0.0,
+    *,
+    encode: bool = False,
 ) -> tuple[NDArray[np.uint8], NDArray[np.uint8], NDArray[np.bool_] | None]: ...
 def channel_values(
     channel: str,

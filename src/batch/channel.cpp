@@ -226,25 +226,29 @@ I0Parts bessel_i0_parts(double x) {
 
 bool channel_frames(int32_t n, int32_t k, const ChannelPoint& P, uint64_t first,
                     std::size_t count, uint8_t* messages, uint8_t* patterns, uint8_t* erased,
-                    const BatchOptions& options) {
+                    const BatchOptions& options, const SystematicEncoder* encoder) {
     const auto un = static_cast<std::size_t>(n), uk = static_cast<std::size_t>(k);
     const bool erasures = erased != nullptr && P.tau > 0 && P.channel == SoftChannel::awgn;
     return run_batch(count, frames_per_task, options, [&](std::size_t begin, std::size_t end) {
         std::vector<double> mag(erasures ? un * P.m : 0);
+        uint8_t codeword[256];
         for (std::size_t w = begin; w < end; ++w) {
             const uint64_t frame = first + w;
             uint8_t* e = patterns + w * un;
             draw_message(k, P, frame, messages + w * uk);
-            if (P.channel == SoftChannel::fsk) {
+            if (P.channel == SoftChannel::fsk)
                 fsk_pattern(n, P, frame, e);
-                continue;
+            else
+                awgn_pattern(n, P, frame, e);
+            if (erasures) {
+                awgn_magnitudes(n, P, frame, e, mag.data());
+                for (std::size_t p = 0; p < un; ++p)
+                    erased[w * un + p] = std::any_of(&mag[p * P.m], &mag[(p + 1) * P.m],
+                                                     [&](double y) { return y < P.tau; });
             }
-            awgn_pattern(n, P, frame, e);
-            if (!erasures) continue;
-            awgn_magnitudes(n, P, frame, e, mag.data());
-            for (std::size_t p = 0; p < un; ++p)
-                erased[w * un + p] = std::any_of(&mag[p * P.m], &mag[(p + 1) * P.m],
-                                                 [&](double y) { return y < P.tau; });
+            if (encoder == nullptr) continue;
+            encoder->encode(messages + w * uk, codeword);
+            for (std::size_t p = 0; p < un; ++p) e[p] ^= codeword[p];
         }
     });
 }

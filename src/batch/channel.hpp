@@ -21,6 +21,7 @@
 #include <cstdint>
 
 #include "batch/batch.hpp"
+#include "poly/encode.hpp"
 
 namespace rsl {
 
@@ -39,10 +40,11 @@ struct ChannelPoint {
 
 // Frames first … first + count − 1 of the chunk: messages (count × k symbols of m bits) and
 // the error pattern of the hard decisions (count × n: received = codeword XOR pattern), and,
-// when erased is not null and tau > 0, count × n erasure flags.
+// when erased is not null and tau > 0, count × n erasure flags. With an encoder, the received
+// words themselves, encoded on the same thread.
 bool channel_frames(int32_t n, int32_t k, const ChannelPoint& P, uint64_t first,
                     std::size_t count, uint8_t* messages, uint8_t* patterns, uint8_t* erased,
-                    const BatchOptions& options);
+                    const BatchOptions& options, const SystematicEncoder* encoder = nullptr);
 
 // The reliabilities of frames frames[0 … count − 1] of the chunk, given their hard decisions
 // (count × n, as channel_frames made them): bit LLRs (count × n × m) on awgn, symbol

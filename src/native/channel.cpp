@@ -67,9 +67,12 @@ void released(unsigned threads, F&& run) {
 
 py::tuple channel_frames(const std::string& channel, int32_t n, int32_t k, int32_t m, double snr,
                          std::pair<uint64_t, uint64_t> key, uint64_t chunk, uint64_t first,
-                         int64_t count, unsigned threads, double tau) {
+                         int64_t count, unsigned threads, double tau, bool encode) {
     const rsl::ChannelPoint P = channel_point(channel, m, snr, key, chunk, tau);
     check_code(n, k, m);
+    if (encode && m != 8)
+        throw py::value_error("encode is rsl_engine's own code, over GF(2^8): m must be 8, got " +
+                              std::to_string(m));
     if (count < 0 || count > (int64_t{1} << 32))
         throw py::value_error("count must be in 0..2^32, got " + std::to_string(count));
     const auto c = static_cast<std::size_t>(count);
@@ -80,8 +83,10 @@ py::tuple channel_frames(const std::string& channel, int32_t n, int32_t k, int32
     uint8_t* msg = messages.mutable_data();
     uint8_t* pat = patterns.mutable_data();
     uint8_t* flags = erased ? reinterpret_cast<uint8_t*>(erased->mutable_data()) : nullptr;
+    const std::optional<rsl::SystematicEncoder> encoder =
+        encode ? std::optional<rsl::SystematicEncoder>(std::in_place, n, k) : std::nullopt;
     released(threads, [&](const rsl::BatchOptions& o) {
-        rsl::channel_frames(n, k, P, first, c, msg, pat, flags, o);
+        rsl::channel_frames(n, k, P, first, c, msg, pat, flags, o, encoder ? &*encoder : nullptr);
     });
     return py::make_tuple(messages, patterns, erased ? py::object(*erased) : py::none());
 }
@@ -125,11 +130,12 @@ py::array_t<double> channel_values(const std::string& channel, int32_t n, int32_
 void register_channels(py::module_& m) {
     m.def("channel_frames", &channel_frames,
           "Frames first .. first + count - 1 of a chunk of the soft channel: (messages (count, "
-          "k), error patterns of the hard decisions (count, n), awgn erasure flags (count, n) "
-          "when tau > 0, else None)",
+          "k), error patterns of the hard decisions (count, n), or with encode the received "
+          "words of rsl_engine's own code, awgn erasure flags (count, n) when tau > 0, else "
+          "None)",
           py::arg("channel"), py::arg("n"), py::arg("k"), py::arg("m"), py::arg("snr"),
           py::arg("key"), py::arg("chunk"), py::arg("first"), py::arg("count"),
-          py::arg("threads"), py::arg("tau") = 0.0);
+          py::arg("threads"), py::arg("tau") = 0.0, py::kw_only(), py::arg("encode") = false);
     m.def("channel_values", &channel_values,
           "The reliabilities of the chunk's frames given their hard decisions: bit LLRs "
           "(count, n, m) on awgn, symbol likelihoods (count, n, 2^m) on fsk",

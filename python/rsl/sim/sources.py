@@ -230,8 +230,10 @@ def native_soft_chunk(run: Run, value: float, chunk: int, size: int, threads: in
     seconds: dict[str, float] = {}
     start = time.perf_counter()
     msgs, received, erased = _native.channel_frames(run.channel, n, run.k, m, snr, key, chunk, 0,
-                                                    size, count, run.erasure_threshold)
-    received ^= code.encode(msgs, threads=count)
+                                                    size, count, run.erasure_threshold,
+                                                    encode=not run.code)
+    if run.code:  # the code object writes the codewords in its convention
+        received ^= code.encode(msgs, threads=count)
     seconds["channel"] = time.perf_counter() - start
     names = run.decoders.split(",")
     if "list" in names or run.code:
