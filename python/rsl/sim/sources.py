@@ -38,6 +38,7 @@ __all__ = [
     "dask_chunks",
     "decode_and_count",
     "local_chunks",
+    "native_frames",
     "native_soft_chunk",
     "soft_chunk",
 ]
@@ -210,14 +211,32 @@ def _wrong_at(delivered: np.ndarray, msgs: np.ndarray, bad: np.ndarray) -> tuple
             int(np.bitwise_count(diff).sum(dtype=np.int64)))
 
 
-def native_soft_chunk(run: Run, value: float, chunk: int, size: int, threads: int | None = 1
-                      ) -> Chunk:
+def native_frames(run: Run, value: float, chunk: int, size: int, threads: int | None = 1
+                  ) -> Frames:
+    """The frames of chunk `chunk` at one channel point drawn by the native channel: (messages,
+    received words, erasures or None).
+
+    >>> msgs, received, erased = native_frames(Run(15, 5, "awgn", decoders="gmd"), 30.0, 0, 4)
+    >>> bool((received == code_of(15, 5).encode(msgs)).all()), erased
+    (True, None)"""
+    code, count = code_of(run.n, run.k, run.code), check_threads(threads)
+    m = symbol_bits(code)
+    msgs, received, erased = _native.channel_frames(
+        run.channel, run.n, run.k, m, channel_snr(run, value, m), channel_key(run, value), chunk,
+        0, size, count, run.erasure_threshold, encode=not run.code)
+    if run.code:  # the code object writes the codewords in its convention
+        received ^= code.encode(msgs, threads=count)
+    return msgs, received, erased
+
+
+def native_soft_chunk(run: Run, value: float, chunk: int, size: int, threads: int | None = 1,
+                      sent: Frames | None = None) -> Chunk:
     """Chunk `chunk` of a run drawn as channel samples by the native channel: the hard
-    decisions of every frame first, then the reliabilities of the frames a soft decoder reads,
-    a block at a time. Soft decoders that work after the classical decoder alone
-    (rsl.sim.decoders.AFTER_CLASSICAL) read the frames it fails on; otherwise, or with
-    erasures (which the soft decoders' own classical pass does not take), every frame. A
-    frame's reliabilities do not depend on which frames are read.
+    decisions of every frame first (`sent`, when native_frames has drawn them already), then
+    the reliabilities of the frames a soft decoder reads, a block at a time. Soft decoders that
+    work after the classical decoder alone (rsl.sim.decoders.AFTER_CLASSICAL) read the frames
+    it fails on; otherwise, or with erasures (which the soft decoders' own classical pass does
+    not take), every frame. A frame's reliabilities do not depend on which frames are read.
 
     >>> run = Run(15, 7, "awgn", decoders="classical,gmd")
     >>> native_soft_chunk(run, 12.0, 0, 100).counts.soft  # (errors, symbols, bits) of gmd
@@ -228,13 +247,9 @@ def native_soft_chunk(run: Run, value: float, chunk: int, size: int, threads: in
     n, m = run.n, symbol_bits(code)
     snr, key = channel_snr(run, value, m), channel_key(run, value)
     seconds: dict[str, float] = {}
-    start = time.perf_counter()
-    msgs, received, erased = _native.channel_frames(run.channel, n, run.k, m, snr, key, chunk, 0,
-                                                    size, count, run.erasure_threshold,
-                                                    encode=not run.code)
-    if run.code:  # the code object writes the codewords in its convention
-        received ^= code.encode(msgs, threads=count)
-    seconds["channel"] = time.perf_counter() - start
+    if sent is None:
+        sent = _timed(seconds, "channel", lambda: native_frames(run, value, chunk, size, count))
+    msgs, received, erased = sent
     names = run.decoders.split(",")
     if "list" in names or run.code:
         counts = _decode_hard(run, msgs, received, erased, count, seconds)
@@ -310,8 +325,10 @@ def local_chunks(threads: int | None = None) -> ChunkSource:
     core idle; a point that stops wastes one chunk's frames, never a decode. The decode
     stays on the calling thread, where Ctrl-C reaches it.
 
-    A run drawn as channel samples draws and decodes each block in turn on this thread
-    (the decoders are then a small part of a block's time).
+    A run drawn as channel samples by the native channel goes the same way: the helper draws
+    the next chunk's hard decisions natively while this thread decodes, and the reliabilities
+    of the frames its soft decoders read. One drawn by numpy draws and decodes each block in
+    turn on this thread (the decoders are then a small part of a block's time).
 
     >>> source = local_chunks(threads=1)
     >>> [c.counts.frames for c in source(Run(15, 5, "exact"), 3, [4, 2])]
@@ -319,23 +336,35 @@ def local_chunks(threads: int | None = None) -> ChunkSource:
 
     def source(run: Run, value: float, sizes: Iterable[int]) -> Iterator[Chunk]:
         numbered = enumerate(sizes)
-        if threads == 1 or run.samples:
+        native = run.samples and run.channel_impl == "native"
+        if threads == 1 or (run.samples and not native):
             for c, size in numbered:
                 yield chunk_result(run, value, c, size, threads)
             return
+        count = check_threads(threads)
+
+        def draw(run: Run, value: float, chunk: int, size: int) -> Frames:
+            if native:
+                return native_frames(run, value, chunk, size, count)
+            return chunk_frames(run, value, chunk, size)
+
         with ThreadPoolExecutor(1, thread_name_prefix="rsl-frames") as helper:
 
-            def draw_next() -> Future[Frames] | None:
+            def draw_next() -> tuple[int, int, Future[Frames]] | None:
                 chunk = next(numbered, None)
-                return None if chunk is None else helper.submit(chunk_frames, run, value, *chunk)
+                return None if chunk is None else (*chunk, helper.submit(draw, run, value,
+                                                                         *chunk))
 
             ahead = draw_next()
-            count = check_threads(threads)
             while ahead is not None:
-                msgs, received, erased = ahead.result()
+                c, size, drawn = ahead
+                sent = drawn.result()
                 ahead = draw_next()
+                if native:
+                    yield native_soft_chunk(run, value, c, size, count, sent)
+                    continue
                 seconds: dict[str, float] = {}
-                counts = _decode_hard(run, msgs, received, erased, count, seconds)
+                counts = _decode_hard(run, *sent, count, seconds)
                 yield Chunk(counts, _seconds(run, seconds))
 
     return source
