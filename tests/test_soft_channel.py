@@ -4,6 +4,12 @@ and the simulator's numbers through it."""
 
 import csv
 import math
+import os
+import select
+import signal
+import subprocess
+import sys
+import time
 
 import numpy as np
 import pytest
@@ -201,6 +207,30 @@ def test_the_points_file_names_the_numpy_channel_alone(in_tmp_dir, impl, column)
     assert row.get("channel_impl") == column
     assert main([*argv, "--resume"]) == 0  # the point is kept, not run again
     assert (in_tmp_dir / "run.csv").read_text() == text
+
+
+@pytest.mark.parametrize("threads", ["1", "2"])
+def test_ctrl_c_stops_a_native_soft_run_within_a_chunk(threads):
+    # Every frame fails at 3 dB: each chunk draws every frame's LLRs and runs Chase on them.
+    argv = [sys.executable, "-m", "rsl", "simulate", "-n", "255", "-k", "239", "--ebn0", "3",
+            "--decoders", "classical,chase:2", "--max-errors", str(10**9), "--max-frames",
+            str(10**9), "--threads", threads, "--no-progress"]
+    env = {**os.environ, "PYTHONUNBUFFERED": "1"}
+    with subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                          env=env) as proc:
+        try:
+            ready, _, _ = select.select([proc.stdout], [], [], 120)
+            assert ready and proc.stdout.readline().startswith("RS(255, 239)")
+            time.sleep(1.0)
+            sent = time.perf_counter()
+            proc.send_signal(signal.SIGINT)
+            _, err = proc.communicate(timeout=60)
+            after_signal = time.perf_counter() - sent
+        finally:
+            proc.kill()
+    assert proc.returncode == 130, err
+    assert err == "rsl simulate: interrupted; 0 points finished\n"
+    assert after_signal < 5, after_signal
 
 
 @pytest.mark.parametrize("call, message", [
