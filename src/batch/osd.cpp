@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numeric>
 #include <vector>
@@ -11,6 +13,13 @@ namespace rsl {
 namespace {
 
 constexpr double inf = std::numeric_limits<double>::infinity();
+
+// q ^= p over W words: most of a word's elimination. One source, a clone for AVX2 chosen at
+// load time by the CPU.
+__attribute__((target_clones("avx2", "default"))) void xor_row(uint64_t* q, const uint64_t* p,
+                                                                 std::size_t W) {
+    for (std::size_t w = 0; w < W; ++w) q[w] ^= p[w];
+}
 
 // One word's search. Legend: a, the bits' |LLR|; M, H reduced on the word's LRB; s, the
 // syndrome of the hard decisions under M, which is the order-0 candidate's LRB bits off the
@@ -33,8 +42,9 @@ private:
     double cost(const uint64_t* e, double limit) const;
     bool certified(const std::array<std::size_t, 3>& flips, int count, double best);
     void write(const std::array<std::size_t, 3>& flips, int count, uint8_t* codeword) const;
+    // Adds the column of MRB bit i.
     void flip(uint64_t* e, std::size_t i) const {
-        const uint64_t* c = &cols_[i * R_];
+        const uint64_t* c = &cols_[mrb_[i] * R_];
         for (std::size_t w = 0; w < R_; ++w) e[w] ^= c[w];
     }
 
@@ -44,7 +54,7 @@ private:
     std::vector<double> a_, T_, gap_;
     std::vector<uint8_t> hard_, piv_, mark_;
     std::vector<uint32_t> order_, pivcol_, mrb_, by_gap_;
-    std::vector<uint64_t> M_, hardbits_, s_, cols_;
+    std::vector<uint64_t> M_, hardbits_, s_, cols_, keys_;
 };
 
 void Search::sort_bits(const double* llr) {
@@ -58,10 +68,18 @@ void Search::sort_bits(const double* llr) {
         a_[j] = std::fabs(v) >= 0 ? std::fabs(v) : 0.0;
         hardbits_[j / 64] |= static_cast<uint64_t>(hard_[j]) << (j % 64);
     }
+    // Non-negative doubles order as their bit patterns do: one integer sort, the bit's index
+    // in the lowest bits (ties, and values within a few ulps of each other, by position).
+    const uint64_t low = (uint64_t{1} << std::bit_width(N_)) - 1;
+    keys_.resize(N_);
+    for (std::size_t j = 0; j < N_; ++j) {
+        uint64_t bits = 0;
+        std::memcpy(&bits, &a_[j], sizeof bits);
+        keys_[j] = (bits & ~low) | j;
+    }
+    std::sort(keys_.begin(), keys_.end());
     order_.resize(N_);
-    std::iota(order_.begin(), order_.end(), 0U);
-    std::stable_sort(order_.begin(), order_.end(),
-                     [this](uint32_t x, uint32_t y) { return a_[x] < a_[y]; });
+    for (std::size_t j = 0; j < N_; ++j) order_[j] = static_cast<uint32_t>(keys_[j] & low);
     const std::size_t n = code_.n, m = code_.m;
     gap_.assign(n, inf);
     for (std::size_t j = 0; j < N_; ++j) gap_[j / m] = std::min(gap_[j / m], a_[j]);
@@ -91,8 +109,7 @@ void Search::eliminate() {
         const uint64_t* p = &M_[rank_ * W];
         for (std::size_t row = 0; row < r; ++row) {
             if (row == rank_ || (M_[row * W + cw] & cb) == 0) continue;
-            uint64_t* q = &M_[row * W];
-            for (std::size_t w = 0; w < W; ++w) q[w] ^= p[w];
+            xor_row(&M_[row * W], p, W);
         }
         piv_[c] = 1;
         pivcol_.push_back(c);
@@ -109,18 +126,30 @@ void Search::eliminate() {
     }
 }
 
+// Bit c of word r trades places with bit r of word c (Hacker's Delight 7-3): the 64 × 64
+// block's halves, quarters, … swapped across its diagonal.
+void transpose64(uint64_t* a) {
+    uint64_t m = 0x00000000FFFFFFFFULL;
+    for (unsigned j = 32; j != 0; j >>= 1, m ^= m << j)
+        for (unsigned k = 0; k < 64; k = ((k | j) + 1) & ~j) {
+            const uint64_t t = ((a[k] >> j) ^ a[k | j]) & m;
+            a[k] ^= t << j;
+            a[k | j] ^= t;
+        }
+}
+
+// Every column of M at once, as R words a column, by 64 × 64 blocks.
 void Search::transpose() {
-    std::vector<uint32_t> index(N_, 0);
-    for (std::size_t t = 0; t < mrb_.size(); ++t) index[mrb_[t]] = static_cast<uint32_t>(t);
-    cols_.assign(mrb_.size() * R_, 0);
-    for (std::size_t i = 0; i < rank_; ++i)
-        for (std::size_t w = 0; w < W_; ++w) {
-            uint64_t x = M_[i * W_ + w];
-            while (x != 0) {
-                const std::size_t j = w * 64 + static_cast<std::size_t>(__builtin_ctzll(x));
-                x &= x - 1;
-                if (!piv_[j]) cols_[index[j] * R_ + i / 64] |= uint64_t{1} << (i % 64);
+    cols_.assign(W_ * 64 * R_, 0);
+    std::array<uint64_t, 64> block{};
+    for (std::size_t rb = 0; rb < R_; ++rb)
+        for (std::size_t cb = 0; cb < W_; ++cb) {
+            for (std::size_t r = 0; r < 64; ++r) {
+                const std::size_t row = rb * 64 + r;
+                block[r] = row < rank_ ? M_[row * W_ + cb] : 0;
             }
+            transpose64(block.data());
+            for (std::size_t c = 0; c < 64; ++c) cols_[(cb * 64 + c) * R_ + rb] = block[c];
         }
 }
 
@@ -193,7 +222,6 @@ bool Search::run(const double* llr, double bound, uint8_t* codeword, double& dis
                  bool& stopped) {
     sort_bits(llr);
     eliminate();
-    transpose();
     tables();
     double best = bound;
     std::array<std::size_t, 3> flips{}, chosen{};
@@ -218,7 +246,9 @@ bool Search::run(const double* llr, double bound, uint8_t* codeword, double& dis
     const std::size_t w2 = std::min(search_.window, size), w3 = std::min(search_.window / 4, size);
     std::vector<uint64_t> e1(R_), e2(R_), e3(R_);
     bool go = consider(cost(s_.data(), best), 0);
+    // A word whose order-0 candidate is already proven needs no columns.
     if (go && !done() && search_.order >= 1) {
+        transpose();
         for (std::size_t i = 0; go && i < size; ++i) {
             const double ai = a_[mrb_[i]];
             if (ai >= best) break;
