@@ -5,6 +5,7 @@ others, the budget, and the decoded flag against words whose answer is known."""
 import numpy as np
 import pytest
 
+import rsl.soft
 from rsl import ReedSolomon
 from rsl.soft import others_bound
 from rsl.soft_osd import nullspace, parity_checks
@@ -140,3 +141,27 @@ def test_nan_and_infinite_llrs_are_refused_as_for_every_method():
         llr[3, 2] = bad
         with pytest.raises(ValueError, match="llr of word 0, position 3 holds"):
             code.decode_soft(llr, method="osd")
+
+
+@pytest.mark.parametrize("code, ebn0", [
+    (ReedSolomon(255, 239), 6.0), (ReedSolomon.preset("ccsds", interleave=2), 5.3),
+    (ReedSolomon(15, 7, prim=0x13, fcr=1, layout="message-first"), 2.0)],
+    ids=["default", "ccsds", "gf16"])
+@pytest.mark.parametrize("kind", ["llr", "probs"])
+def test_native_weights_and_bounds_are_numpys(code, ebn0, kind, monkeypatch):
+    m, i = (code.n).bit_length(), code.interleave
+    q = 1 << m
+    one = ReedSolomon.preset("ccsds") if i > 1 else code
+    _, llr = awgn(one, m, ebn0, 40, seed=6)
+    # Blocks of i codewords, symbol j of codeword c at j·i + c.
+    llr = llr.reshape(-1, i, code.n, m).transpose(0, 2, 1, 3).reshape(-1, i * code.n, m)
+    wrong = (np.arange(q)[:, None] >> np.arange(m) & 1)[None, None] != (llr[..., None, :] < 0)
+    soft = {"llr": llr} if kind == "llr" else {
+        "probs": np.exp(-(wrong * np.abs(llr)[..., None, :]).sum(-1) / 3)}
+    got = code.decode_soft(**soft, method="chase", with_codewords=True)
+    assert got.certified.any() and not got.certified.all()
+    monkeypatch.setattr(rsl.soft, "_NATIVE_BOUNDS", False)
+    plain = code.decode_soft(**soft, method="chase", with_codewords=True)
+    for name in ["messages", "decoded", "codewords", "certified", "stopped"]:
+        np.testing.assert_array_equal(getattr(got, name), getattr(plain, name))
+    np.testing.assert_allclose(got.distances, plain.distances, rtol=1e-12, equal_nan=True)

@@ -276,6 +276,37 @@ def others_bound(codewords: Bytes, hard: Bytes, gaps: Floats, checks: int) -> Fl
     return np.where(take > 0, bound, 0.0)
 
 
+class _Weights:
+    """Codewords weighed against the channel: each one's distance from its word's hard
+    decisions, the least distance any other codeword can have (others_bound), and the word's
+    scale, the sum of its n − k + 1 least symbol gaps. Natively by default; with
+    _NATIVE_BOUNDS False, in numpy, the plain path the native one is checked against."""
+
+    def __init__(self, n: int, k: int, channel: Metric, given: Channel, t: Translation | None,
+                 reverse: bool, threads: int, prim: int) -> None:
+        self.n, self.k, self.channel, self.given, self.t = n, k, channel, given, t
+        self.reverse, self.threads, self.prim = reverse, threads, prim
+
+    def __call__(self, rows: NDArray[np.intp], codewords: Bytes
+                 ) -> tuple[Floats, Floats, Floats]:
+        n, k = self.n, self.k
+        if _NATIVE_BOUNDS:
+            out: tuple[Floats, Floats, Floats] = _native.soft_bounds(
+                n, k, self.given.values, np.ascontiguousarray(rows, np.int64),
+                np.ascontiguousarray(codewords), self.threads, prim=self.prim,
+                symbols_in=None if self.t is None else self.t.into, reverse=self.reverse)
+            return out
+        gaps = _gaps(self.channel, rows)
+        hard = self.channel.hard[rows]
+        distances = np.asarray(_weigh(self.channel, rows, codewords, exact=True), np.float64)
+        scale = np.sort(np.partition(gaps, n - k, axis=1)[:, :n - k + 1], axis=1).sum(axis=1)
+        return distances, others_bound(codewords, hard, gaps, n - k), scale
+
+
+# Whether codewords are weighed natively (True) or by numpy's plain path.
+_NATIVE_BOUNDS = True
+
+
 def _method_candidates(n: int, k: int, channel: Metric, given: Channel, t: Translation | None,
                        reverse: bool, rows: NDArray[np.intp], method: str,
                        checked: dict[str, int], threads: int, prim: int, bound: Floats
@@ -371,38 +402,36 @@ def decode_soft(n: int, k: int, llr: Any, probs: Any, method: str, threads: int 
     hard = np.ascontiguousarray(channel.hard)
     N = len(hard)
     messages, decoded = _native.decode_classical(n, k, hard, None, count, prim=prim)
+    weigh = _Weights(n, k, channel, given, t, reverse, count, prim)
     # The classical codeword of each word it decodes, weighed; words without one stay at the
     # hard decisions, infinitely far.
     codewords = hard.copy()
-    distances = np.full(N, np.inf)
     got = np.flatnonzero(decoded)
     codewords[got] = _native.encode(n, k, np.ascontiguousarray(messages[got]), count, prim=prim)
-    distances[got] = _weigh(channel, got, codewords[got], exact=True)
-    every = np.arange(N)
-    gaps = _gaps(channel, every)
-    bound = others_bound(codewords, hard, gaps, n - k)
+    every = np.arange(N, dtype=np.int64)
+    distances, bound, scale = weigh(every, codewords)
+    distances[~decoded] = np.inf
     search = np.flatnonzero(~(distances <= bound))
     stopped = np.zeros(N, bool)
     if len(search):
         rows, found, halted = _method_candidates(n, k, channel, given, t, reverse, search, method,
-                                         checked, count, prim, distances[search])
+                                                 checked, count, prim, distances[search])
         stopped[halted] = True
         if len(rows):
             cw = _native.encode(n, k, np.ascontiguousarray(found), count, prim=prim)
-            dist = _weigh(channel, rows, cw, exact=True)
+            dist, others, _ = weigh(rows, cw)
             # A word's own candidates may repeat; the nearest wins, the classical one on a tie.
-            better = dist < distances[rows]
             order = np.lexsort((np.arange(len(rows)), dist))
-            rows_o = rows[order]
-            first = np.unique(rows_o, return_index=True)[1]
-            pick = order[first]
-            pick = pick[better[pick]]
+            pick = order[np.unique(rows[order], return_index=True)[1]]
+            pick = pick[dist[pick] < distances[rows[pick]]]
             r = rows[pick]
-            messages[r], codewords[r], distances[r] = found[pick], cw[pick], dist[pick]
-            bound[r] = others_bound(codewords[r], hard[r], gaps[r], n - k)
+            messages[r], codewords[r] = found[pick], cw[pick]
+            distances[r], bound[r] = dist[pick], others[pick]
     candidate = np.isfinite(distances)
+    # A word whose candidates are all impossible has none: it keeps its hard decisions.
+    none = np.flatnonzero(~candidate)
+    messages[none], codewords[none] = hard[none, n - k:], hard[none]
     certified = candidate & (distances <= bound)
-    scale = np.sort(np.partition(gaps, n - k, axis=1)[:, :n - k + 1], axis=1).sum(axis=1)
     with np.errstate(invalid="ignore"):  # inf · 0
         decoded = certified | (candidate & (distances <= accept * scale))
     messages = messages if t is None else t.messages_out(messages)

@@ -473,6 +473,43 @@ py::tuple chase_decode(int32_t n, int32_t k, const py::buffer& soft, const py::b
     return out.tuple();
 }
 
+// For the words rows of soft and their codewords (count, n) of the computation field, in the
+// caller's convention as chase_decode takes it: (distances, bounds, scales), each (count,).
+py::tuple soft_bounds(int32_t n, int32_t k, const py::buffer& soft, const py::buffer& rows,
+                      const py::buffer& codewords, unsigned threads, const py::object& prim,
+                      const std::optional<py::buffer>& symbols_in, bool reverse) {
+    const rsl::Field& F = code_field(n, k, prim);
+    const py::buffer_info s = soft.request(), r = rows.request(), c = codewords.request();
+    std::size_t words = 0;
+    rsl::SoftWords channel = soft_words(s, n, F, words);
+    py::buffer_info table;
+    bool shared = false;
+    channel.into = symbol_table(symbols_in, n, F, "symbols_in", table, shared);
+    if (shared) throw py::value_error("symbols_in must have shape (n, 2^m)");
+    channel.reverse = reverse;
+    if ((r.format != "l" && r.format != "q") || r.itemsize != 8)
+        throw py::type_error("rows must be an int64 array");
+    if (r.ndim != 1) throw py::value_error("rows must be one-dimensional");
+    const auto count = static_cast<std::size_t>(r.shape[0]);
+    if (count > 1 && r.strides[0] != 8) throw py::value_error("rows must be C-contiguous");
+    const auto* index = static_cast<const int64_t*>(r.ptr);
+    for (std::size_t i = 0; i < count; ++i)
+        if (index[i] < 0 || static_cast<std::size_t>(index[i]) >= words)
+            throw py::value_error("rows must name words of soft (it has " +
+                                  std::to_string(words) + "), got " + std::to_string(index[i]));
+    if (rows_of(c, n, "codewords") != count)
+        throw py::value_error("codewords must have one row per row of rows");
+    const auto* cw = static_cast<const uint8_t*>(c.ptr);
+    check_symbols(cw, count, static_cast<std::size_t>(n), F, "codewords");
+    py::array_t<double> distances(static_cast<py::ssize_t>(count)),
+        bounds(static_cast<py::ssize_t>(count)), scales(static_cast<py::ssize_t>(count));
+    double *d = distances.mutable_data(), *b = bounds.mutable_data(), *e = scales.mutable_data();
+    run_released(threads, [&](const rsl::BatchOptions& o) {
+        rsl::soft_bounds_batch(n, n - k, channel, index, count, cw, d, b, e, o, F);
+    });
+    return py::make_tuple(distances, bounds, scales);
+}
+
 // wu_decode's list for every word, on the threads, without the trace.
 std::vector<std::vector<rsl::Poly>> list_decode_words(int32_t n, int32_t k, const py::buffer& words,
                                                       int32_t t_target, unsigned threads) {
@@ -675,6 +712,11 @@ PYBIND11_MODULE(_native, m) {
           py::arg("n"), py::arg("k"), py::arg("hard"), py::arg("erase"), py::arg("seeds"),
           py::arg("cost"), py::arg("trials"), py::arg("threads"), py::kw_only(),
           py::arg("prim") = default_prim);
+    m.def("soft_bounds", &soft_bounds,
+          "a codeword's distance, the least any other codeword's can be, and the word's scale",
+          py::arg("n"), py::arg("k"), py::arg("soft"), py::arg("rows"), py::arg("codewords"),
+          py::arg("threads"), py::kw_only(), py::arg("prim") = default_prim,
+          py::arg("symbols_in") = py::none(), py::arg("reverse") = false);
     m.def("osd_decode", &osd_decode,
           "ordered-statistics decoding of bit LLRs against a binary image's parity checks",
           py::arg("H"), py::arg("n"), py::arg("m"), py::arg("checks"), py::arg("llr"),
