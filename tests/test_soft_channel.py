@@ -172,14 +172,31 @@ def test_soft_decoders_count_as_decode_soft_answers_on_every_frame(channel, valu
         assert bits == np.bitwise_count(diff[bad]).sum()
 
 
-def test_skipping_the_frames_the_classical_decoder_decodes_changes_no_count(monkeypatch):
+def test_methods_that_skip_decoded_frames_read_only_the_frames_the_classical_decoder_fails(
+        monkeypatch):
     run = Run(31, 21, "awgn", seed=2, decoders="classical,gmd,chase:2", max_frames=2000)
-    skipping = chunk_result(run, 4.0, 0, 2000).counts
-    monkeypatch.setattr(sim_decoders, "AFTER_CLASSICAL", frozenset())
-    assert sim_decoders.reads_every_word(run.decoders)
+    read = []
+    values = _native.channel_values
+    monkeypatch.setattr(_native, "channel_values",
+                        lambda *args: read.append(args[6].copy()) or values(*args))
     every = chunk_result(run, 4.0, 0, 2000).counts
-    assert every == skipping
-    assert 0 < skipping.soft[1][0] < skipping.classical_errors
+    assert np.array_equal(np.concatenate(read), np.arange(2000))
+    # Such methods deliver the classical decoder's message where it decodes: the soft counts
+    # are its counts there, and the method's on the others.
+    monkeypatch.setattr(sim_decoders, "AFTER_CLASSICAL", frozenset({"gmd", "chase"}))
+    read.clear()
+    skipping = chunk_result(run, 4.0, 0, 2000).counts
+    rows = np.concatenate(read)
+    msgs, hard, _, llr = native(run, 4.0, 2000)
+    got, ok = code_of(31, 21).decode_classical(hard)
+    assert np.array_equal(rows, np.flatnonzero(~ok))
+    for (errors, _, _), (method, params) in zip(skipping.soft, [("gmd", {}),
+                                                                 ("chase", {"eta": 2})]):
+        soft, soft_ok = code_of(31, 21).decode_soft(llr[~ok], method=method, **params)
+        wrong = (~soft_ok | (soft != msgs[~ok]).any(axis=1)).sum()
+        assert errors == wrong + (ok & (got != msgs).any(axis=1)).sum()
+    assert skipping.classical_errors == every.classical_errors
+    assert 0 < every.soft[1][0] < every.classical_errors
 
 
 @pytest.mark.parametrize("channel, ebn0", [("awgn", 4.5), ("fsk", 3.0)])

@@ -24,8 +24,10 @@ DEFAULT = "classical,list"
 SOFT_CHANNELS = ("awgn", "fsk")  #: the channels whose frames carry reliabilities
 #: The soft methods that work only on the words whose hard decisions the classical decoder
 #: cannot decode and deliver its message for the others: a frame it decodes needs no
-#: reliabilities for them. A method left out gets the reliabilities of every frame.
-AFTER_CLASSICAL = frozenset({"chase", "gmd", "erasures", "kv"})
+#: reliabilities for them. A method left out gets the reliabilities of every frame. None
+#: qualifies today: decode_soft weighs every word's classical codeword, certifies it or searches
+#: past it, and flags it by the acceptance test, all from the word's reliabilities.
+AFTER_CLASSICAL: frozenset[str] = frozenset()
 
 
 def _parameter(method: str) -> str | None:
@@ -123,7 +125,7 @@ def reads_every_word(decoders: str) -> bool:
     classical decoder decodes.
 
     >>> reads_every_word("classical,chase:1,gmd"), reads_every_word("classical")
-    (False, False)"""
+    (True, False)"""
     return any(soft_call(label)[0] not in AFTER_CLASSICAL for label in soft_labels(decoders))
 
 
