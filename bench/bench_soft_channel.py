@@ -117,11 +117,11 @@ def main():
         if channel == "awgn":
             print(f"  soft/classical on one thread: "
                   f"{soft / rates['classical', 'native', 1]:.2f}")
-        print(f"  two threads/one, native soft: "
-              f"{rates['classical,chase:1', 'native', 2] / soft:.2f}; numpy soft: "
-              f"{rates['classical,chase:1', 'numpy', 2] / rates['classical,chase:1', 'numpy', 1]:.2f}")
-        print(f"  native/numpy soft, two threads: "
-              f"{rates['classical,chase:1', 'native', 2] / rates['classical,chase:1', 'numpy', 2]:.1f}")
+        native = [rates["classical,chase:1", "native", t] for t in (1, 2)]
+        numpy = [rates["classical,chase:1", "numpy", t] for t in (1, 2)]
+        print(f"  two threads/one, native soft: {native[1] / native[0]:.2f}; numpy soft: "
+              f"{numpy[1] / numpy[0]:.2f}")
+        print(f"  native/numpy soft, two threads: {native[1] / numpy[1]:.1f}")
         (mine, frames_a), (theirs, frames_b) = fers["native"], fers["numpy"]
         for who in mine:
             z = z_score(mine[who], theirs[who], frames_a, frames_b)
