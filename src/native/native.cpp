@@ -612,7 +612,7 @@ py::tuple tally(int32_t n, int32_t k, const py::buffer& messages, const py::buff
     });
     return py::make_tuple(t.list_errors, t.list_multi, t.list_candidates, t.list_symbols,
                           t.list_bits, t.classical_errors, t.classical_symbols,
-                          t.classical_bits);
+                          t.classical_bits, t.list_undetected, t.classical_undetected);
 }
 
 std::optional<py::dict> complete_params_of(int32_t n, int32_t k, int32_t t, int32_t d_Lam,
