@@ -81,8 +81,8 @@ def atsc() -> Arguments:
 @_preset("qr")
 def qr() -> Arguments:
     """ISO/IEC 18004 (QR Code) error correction: field x^8 + x^4 + x^3 + x^2 + 1 (0x11d),
-    generator roots α^0 … α^(n−k−1), α = 2; (26, 19) is version 1, level L (other versions and
-    levels: override n and k)."""
+    generator roots α^0 … α^(n−k−1), α = 2; (26, 19) is version 1, level L (other symbols:
+    preset("qr", version=V, level=L, block=J), qr_blocks)."""
     return _code(26, 19, 0x11d, 0)
 
 
@@ -90,7 +90,8 @@ def qr() -> Arguments:
 def datamatrix() -> Arguments:
     """ISO/IEC 16022 (Data Matrix ECC 200): field x^8 + x^5 + x^3 + x^2 + 1 (0x12d, 301),
     generator roots α^1 … α^(n−k), α = 2 (fcr 1); (8, 3) is the 10 × 10 symbol (3 data and 5
-    error correction codewords)."""
+    error correction codewords; other symbols: preset("datamatrix", size="RxC", block=J),
+    datamatrix_blocks)."""
     return _code(8, 3, 0x12d, 1)
 
 
