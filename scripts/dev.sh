@@ -2,10 +2,13 @@
 # One entry point for developers and CI:
 #   scripts/dev.sh main    set up, then decode real words (the example in examples/)
 #   scripts/dev.sh test    set up, then run every test: C++ (plain and ASan+UBSan), each fuzz
-#                          target for 3 s over its seed corpus, and Python
+#                          target for 3 s over its seed corpus, Python, and the wheel installed
+#                          into a fresh venv
 #   scripts/dev.sh bench   set up, then run the benchmarks (C++, then each bench/bench_*.py)
 #   scripts/dev.sh compare set up, install the peers, then print the README's speed table
 #   scripts/dev.sh fuzz [seconds]   set up, then fuzz every function (default 300 s each)
+#   scripts/dev.sh wheel   set up, then build the manylinux wheel into dist/ (auditwheel repair)
+#   scripts/dev.sh docs    set up, then build the documentation site into build/docs/
 # Set-up is idempotent: a second run installs and rebuilds nothing that has not changed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -126,6 +129,34 @@ fuzz_targets() {
     done
 }
 
+# The wheel for users: the same sources and build directory as the developer install, so a set-up
+# tree builds it in seconds; no -march=native (the fast kernels are chosen at run time), and
+# auditwheel gives it the manylinux tag of the oldest glibc and libstdc++ it needs.
+wheel() {
+    say "building the wheel"
+    rm -rf build/wheelhouse dist
+    "$venv/bin/python" -m pip wheel -q --no-build-isolation --no-deps -w build/wheelhouse \
+        -C cmake.define.RSL_WERROR=ON .
+    "$venv/bin/auditwheel" repair -w dist build/wheelhouse/rsl_engine-*.whl >build/auditwheel.log 2>&1 \
+        || { cat build/auditwheel.log; exit 1; }
+    "$venv/bin/auditwheel" show dist/rsl_engine-*.whl
+}
+
+# Installs dist/'s wheel into a fresh venv with binary packages only (no compiler could run),
+# then imports it and decodes a word, outside the source tree.
+wheel_smoke() {
+    local py tmp start
+    py=$(find_python)
+    tmp=$(mktemp -d)
+    say "installing the wheel into a fresh venv"
+    "$py" -m venv "$tmp/venv"
+    start=$(date +%s)
+    "$tmp/venv/bin/python" -m pip install -q --only-binary :all: dist/rsl_engine-*.whl
+    say "installed in $(( $(date +%s) - start )) s"
+    (cd "$tmp" && "$tmp/venv/bin/python" "$root/scripts/wheel_smoke.py")
+    rm -rf "$tmp"
+}
+
 python_tests() {
     say "Python tests"
     "$venv/bin/python" -m pytest -q "$@"
@@ -137,8 +168,9 @@ case "$cmd" in
     setup) setup ;;
     main) setup; "$venv/bin/python" examples/decode.py "$@" ;;
     test) setup "${test_apt_packages[@]}" "${fuzz_apt_packages[@]}"; cpp_tests; fuzz_targets 3
-          python_tests "$@" ;;
+          python_tests "$@"; wheel; wheel_smoke ;;
     fuzz) setup "${fuzz_apt_packages[@]}"; fuzz_targets "${1:-300}" ;;
+    wheel) setup; wheel ;;
     bench)
         setup "${bench_apt_packages[@]}"
         cmake_build bench
@@ -170,5 +202,5 @@ case "$cmd" in
         say "timing wu_decode from Python; the table follows"
         (cd "$out" && "$venv/bin/python" "$root/bench/compare.py" --json . --words words.txt)
         ;;
-    *) sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
+    *) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
 esac
