@@ -46,6 +46,16 @@ def test_a_radius_the_decoder_does_not_take_is_refused(r, error, message):
         ReedSolomon(255, 223).radius_cost(r)
 
 
+def test_a_radius_past_the_decoders_bounds_is_priced_as_its_refusal_names_it():
+    code = ReedSolomon(255, 64)  # at 128: multiplicity 128, about half an hour a word
+    cost = code.radius_cost(128)
+    assert cost.refused and cost.m == 128 and cost.seconds > 600 and cost.bytes > 2**28
+    assert " a word on one core (m=128, " in str(cost) and str(cost).endswith(", refused by decode")
+    assert not code.radius_cost(127).refused
+    with pytest.raises(ValueError, match="radius 128"):
+        code.decode(np.zeros((1, 255), np.uint8), radius=128)
+
+
 def test_the_cost_reads_as_a_line():
     assert str(ReedSolomon(255, 223).radius_cost(3)).startswith("radius 3: classical decoding")
     assert " MiB a word on one core (m=" in str(ReedSolomon(255, 223).radius_cost(17))

@@ -76,9 +76,9 @@ class RadiusCost:
     Berlekamp–Massey), so they bound a word with any number of errors; bytes is the memory of
     the interpolation's basis. m, Ly and LQ are the multiplicity and degree bounds almost every
     word beyond the classical radius is interpolated with, None up to the classical radius,
-    where decoding is classical. seconds is infinite where some word would need parameters past
-    the decoder's memory or root search bounds; refused tells whether decode refuses the radius
-    (past a few seconds a word, or past those bounds).
+    where decoding is classical. refused tells whether decode refuses the radius: past a few
+    seconds a word, or past the decoder's multiplicity, memory or root search bounds, where the
+    figures are those of the least multiplicity that has parameters, as the refusal names them.
     """
 
     radius: int
@@ -90,8 +90,10 @@ class RadiusCost:
     refused: bool
 
     def __str__(self) -> str:
-        if self.m is None:
+        if self.m is None and not self.refused:
             return f"radius {self.radius}: classical decoding, {self.seconds * 1e6:.3g} µs a word"
+        if math.isinf(self.seconds):
+            return f"radius {self.radius}: no parameters within the decoder's bounds, refused"
         return (f"radius {self.radius}: {_seconds(self.seconds)} and "
                 f"{self.bytes / 2**20:.3g} MiB a word on one core (m={self.m}, Ly={self.Ly}, "
                 f"LQ={self.LQ}){', refused by decode' if self.refused else ''}")
