@@ -135,6 +135,8 @@ def test_the_usage_shows_the_code_size_optional():
      r"--llr: an \(N, n, m\) float array with n=15 is needed, got float64 \(2, 14, 8\)"),
     (["-n", "15", "-k", "11", "w.txt", "--llr", "bad.npy"], {"bad.npy": None},
      "--llr reads the words from FILE.npy: give no words file"),
+    (["-n", "15", "-k", "5", "--method", "gmd"], {},
+     "--method is --llr's decoder: give --llr FILE.npy"),
     (["-n", "15", "-k", "5", "--version", "5"], {},
      "--version: a symbol of --code qr or datamatrix, not of -n/-k"),
     (["--code", "qr", "--version", "41"], {}, "QR version must be in 1..40, got 41"),

@@ -79,7 +79,7 @@ def add_parser(sub: Any) -> None:
     how.add_argument("--llr", metavar="FILE.npy",
                      help="soft decoding of an (N, n, m) float array of bit log-likelihood "
                      "ratios, ln P(0)/P(1), instead of the words file")
-    how.add_argument("--method", type=method_arg, default=("chase", {}), metavar="NAME[:PARAM]",
+    how.add_argument("--method", type=method_arg, metavar="NAME[:PARAM]",
                      help="--llr's decoder: " + ", ".join(
                          f"{name}:{next(iter(params))}" if params else name
                          for name, params in METHODS.items()) + " (default chase)")
@@ -133,9 +133,8 @@ def read_erasures(lines: Iterator[str], n: int) -> Iterator[list[int]]:
 _POSITION = re.compile(r"[0-9]{1,3}", re.ASCII)
 
 
-def _candidates(messages: Any, codewords: Any = None, positions: Any = None,
-                errors: Any = None) -> list[Any]:
-    """One word's answer: its messages, or with codewords given, each candidate with its
+def _candidates(messages: Any, positions: Any = None, errors: Any = None) -> list[Any]:
+    """One word's answer: its messages, or with positions given, each candidate with its
     positions and errors (the positions' count unless errors are given)."""
     if positions is None:
         return [m.tolist() for m in messages]
@@ -155,11 +154,11 @@ def _code_run(args: argparse.Namespace, code: ReedSolomon, t_target: int | None,
                 raise ValueError(f"--erasures has {len(erasures)} lines, fewer than the words")
             c = code.decode_classical(word, erasures=erasures[i], with_errors=True)
             answer = [] if not c.decoded else _candidates(
-                [c.messages], True, [c.errata_positions] if args.with_errors else None,
+                [c.messages], [c.errata_positions] if args.with_errors else None,
                 [c.error_count])
         else:
             found = code.decode(word, t_target, radius=args.radius, with_codewords=True)
-            answer = _candidates(found.messages, found.codewords,
+            answer = _candidates(found.messages,
                                  found.error_positions if args.with_errors else None)
         print(json.dumps(answer), file=out, flush=True)
 
@@ -174,11 +173,11 @@ def _soft_run(args: argparse.Namespace, code: ReedSolomon, out: TextIO) -> None:
     if llr.ndim != 3 or llr.shape[1] != code.n or not np.issubdtype(llr.dtype, np.floating):
         raise ValueError(f"--llr: an (N, n, m) float array with n={code.n} is needed, got "
                          f"{llr.dtype} {llr.shape}")
-    name, parameters = args.method
+    name, parameters = args.method or ("chase", {})
     found = code.decode_soft(llr, method=name, with_codewords=True, **parameters)
     for i in range(len(llr)):
         answer = [] if not found.decoded[i] else _candidates(
-            found.messages[i:i + 1], True, [found.positions[i]] if args.with_errors else None)
+            found.messages[i:i + 1], [found.positions[i]] if args.with_errors else None)
         print(json.dumps(answer), file=out, flush=True)
 
 
@@ -205,6 +204,8 @@ def run(args: argparse.Namespace, out: TextIO) -> None:
     given = [f"--{o}" for o in ("radius", "erasures", "llr") if getattr(args, o) is not None]
     if len(given) > 1:
         raise ValueError(f"{' and '.join(given)}: give one decoder at a time")
+    if getattr(args, "method", None) is not None and args.llr is None:
+        raise ValueError("--method is --llr's decoder: give --llr FILE.npy")
     if given and args.t_target != -1:
         raise ValueError(f"{given[0]} and --t-target: --t-target asks for wu_decode's lists")
     code = code_from_args(args)
