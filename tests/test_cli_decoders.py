@@ -111,6 +111,15 @@ def test_a_qr_symbol_is_named_by_version_and_level(capsys):
                                    "2 × RS(34, 16) (--block J for another block)")
 
 
+def test_encode_names_the_symbol_it_encodes_for(capsys):
+    path = write("messages.txt", [" ".join(map(str, range(15)))])
+    status, out, err = run(capsys, "encode", "--code", "qr", "--version", "5", "--level", "Q",
+                           path)
+    code = ReedSolomon.preset("qr", version=5, level="Q")
+    assert (status, out) == (0, [code.encode(list(range(15))).tolist()])
+    assert err == f"rsl encode: {code.symbol} (--block J for another block)\n"
+
+
 def test_the_usage_shows_the_code_size_optional():
     usage = parser()._subparsers._group_actions[0].choices["decode"].format_usage()
     assert "[-n N] [-k K] [--code NAME]" in usage
