@@ -68,7 +68,10 @@ def test_errors_on_unreliable_symbols_are_corrected_past_the_radius(
         sent, llr = built_word(code, rng, weak, strong, weak_right=0)
         assert not np.array_equal(code.decode_classical(hard_of(llr))[0], sent[code.n - code.k:])
         soft = {"probs": np.exp(-symbol_costs(llr))} if as_probs else {"llr": llr}
-        got = code.decode_soft(**soft, method=method, with_codewords=True, **params)
+        # The search's reach, whatever the acceptance test makes of errors on symbols the
+        # channel was sure of (its own test is below).
+        got = code.decode_soft(**soft, method=method, with_codewords=True, accept=np.inf,
+                               **params)
         assert got.decoded and np.array_equal(got.codewords, sent)
 
 
@@ -82,10 +85,11 @@ def test_errors_on_reliable_symbols_are_not(nk, method, params, weak, strong):
         sent, llr = built_word(code, rng, 0, weak + strong, weak_right=weak)
         got = code.decode_soft(llr, method=method, with_codewords=True, **params)
         assert not np.array_equal(got.codewords, sent)
-        if got.decoded:
-            assert got.distances <= symbol_costs(llr)[np.arange(code.n), sent].sum()
-        else:
+        if np.isnan(got.distances):
+            assert not got.decoded
             assert np.array_equal(got.messages, hard_of(llr)[code.n - code.k:])
+        else:
+            assert got.distances <= symbol_costs(llr)[np.arange(code.n), sent].sum()
 
 
 SMALL = ReedSolomon(7, 2)
@@ -153,19 +157,23 @@ def test_small_code_against_brute_force_maximum_likelihood(kind, method, eta):
     classical, ok = SMALL.decode_classical(costs.argmin(axis=2))
     promised = 0
     for w, cost in enumerate(costs):
-        if ok[w]:  # never less likely than the classical decoder's codeword: it is that one
-            assert np.array_equal(got.messages[w], classical[w])
-            continue
-        # Otherwise the most likely of the trials' candidates, at its distance.
+        # The most likely of the trials' candidates and the classical decoder's codeword, at
+        # its distance: a classical codeword is no final answer.
         found = [cost[np.arange(7), c].sum() for c in candidates(method, eta, cost)]
-        assert got.decoded[w] == bool(found)
+        if ok[w]:
+            found.append(cost[np.arange(7), SMALL.encode(classical[w])].sum())
+        assert got.decoded[w] <= bool(found)
+        if found and not np.isfinite(min(found)):  # impossible candidates are none
+            assert not got.decoded[w] and np.isnan(got.distances[w])
         delivered = cost[np.arange(7), got.codewords[w]].sum()
-        if found:
+        if found and np.isfinite(min(found)):
             assert delivered == pytest.approx(min(found))
             if np.isfinite(delivered):
                 hard_cost = cost.min(axis=1).sum()
                 assert got.distances[w] == pytest.approx(delivered - hard_cost)
         every = cost[np.arange(7), ALL_CODEWORDS].sum(axis=1)
+        if got.certified[w]:  # a proof of maximum likelihood holds against every codeword
+            assert delivered == pytest.approx(every.min())
         if guaranteed(method, eta, cost, ALL_CODEWORDS[every.argmin()]):
             promised += 1
             assert delivered == pytest.approx(every.min())
@@ -219,11 +227,10 @@ def test_a_batch_decodes_as_its_words_do_on_any_threads_and_in_any_pieces(
             assert_same(a, b)
         message, decoded = code.decode_soft(**{kind: one}, method=method, **params)
         assert decoded is single.decoded and np.array_equal(message, single.messages)
-        if decoded:
-            assert np.array_equal(code.encode(message), single.codewords)
+        if np.isnan(single.distances):
+            assert not decoded and np.array_equal(single.codewords, hard_of(llr[w]))
         else:
-            assert np.isnan(single.distances)
-            assert np.array_equal(single.codewords, hard_of(llr[w]))
+            assert np.array_equal(code.encode(message), single.codewords)
 
 
 def test_an_empty_batch_gives_empty_results():
@@ -261,8 +268,8 @@ def spoiled(base, where, value):
      "probs of word 0, position 2, value 9 is negative: -0.5"),
     ({"probs": spoiled(PROBS, 6, 0)}, ValueError, "probs of word 0, position 6 are all zero"),
     ({"probs": spoiled(PROBS, (0, 1), np.inf)}, ValueError, "position 0 holds inf"),
-    ({"llr": GOOD, "method": "osd"}, ValueError,
-     "method must be one of 'chase', 'gmd', 'erasures', 'kv', got 'osd'"),
+    ({"llr": GOOD, "method": "bp"}, ValueError,
+     "method must be one of 'chase', 'gmd', 'erasures', 'kv', 'osd', got 'bp'"),
     ({"llr": GOOD, "method": "gmd", "eta": 2}, TypeError,
      "method 'gmd' takes no parameters, got eta="),
     ({"llr": GOOD, "etta": 2}, TypeError, "method 'chase' takes eta, got etta="),
@@ -287,6 +294,16 @@ def spoiled(base, where, value):
      r"multiplicity must be in 1\.\.8, got 9"),
     ({"llr": np.ones((2, 15, 7)), "method": "kv", "multiplicity": 9}, ValueError,
      "multiplicity must be in"),
+    ({"llr": GOOD, "method": "osd", "order": 4}, ValueError, r"order must be in 0\.\.3, got 4"),
+    ({"llr": GOOD, "method": "osd", "window": -1}, ValueError,
+     r"window must be in 0\.\.4096, got -1"),
+    ({"llr": GOOD, "method": "osd", "budget": 0}, ValueError,
+     r"budget must be in 1\.\.1000000000, got 0"),
+    ({"llr": GOOD, "method": "osd", "eta": 2}, TypeError,
+     "method 'osd' takes order, window, budget, got eta="),
+    ({"llr": GOOD, "accept": -0.5}, ValueError, "accept must be at least 0 .* got -0.5"),
+    ({"llr": GOOD, "accept": float("nan")}, ValueError, "accept must be at least 0"),
+    ({"llr": GOOD, "accept": "1"}, TypeError, "accept must be a real number, got str"),
     ({"llr": GOOD, "threads": 0}, ValueError, "threads must be at least 1, got 0"),
     ({"llr": GOOD, "with_codewords": "yes"}, TypeError, "with_codewords must be True or False"),
 ])

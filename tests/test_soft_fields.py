@@ -6,12 +6,12 @@ import numpy as np
 import pytest
 from gf_reference import gf_mul, gf_pow
 
-from rsl import ReedSolomon, _native
+from rsl import ReedSolomon, SoftDecodings, _native
 from rsl.soft import decode_soft
 
 GF16, GF64, GF8 = 0x13, 0x43, 0xB
 METHODS = [("gmd", {}), ("chase", {"eta": 4}), ("erasures", {"trials": 3000}),
-           ("kv", {"multiplicity": 4})]
+           ("kv", {"multiplicity": 4}), ("osd", {})]
 
 
 def bits_of(words, m):
@@ -96,6 +96,11 @@ def test_decoding_through_a_translation_is_decoding_the_translated_word(
     moved = np.empty_like(probs)
     moved[:, inside[:, None], T] = probs
     plain = decode_soft(n, k, None, moved, method, 1, True, params, prim=prim)
+    if method == "osd":
+        # A search over the binary image reads the symbols' bits, which a translation changes:
+        # only the words it decodes are the same both ways.
+        got, plain, llr = ([f[:4] for f in got], [f[:4] for f in plain], llr[:4])
+        got, plain = SoftDecodings(*got), SoftDecodings(*plain)
     assert got.decoded[:4].all()
     np.testing.assert_array_equal(got.codewords[:4], sent[:4])
     np.testing.assert_array_equal(got.decoded, plain.decoded)
@@ -107,7 +112,7 @@ def test_decoding_through_a_translation_is_decoding_the_translated_word(
     hard = np.packbits(llr < 0, axis=-1, bitorder="little")[..., 0]
     for w in range(len(llr)):
         np.testing.assert_array_equal(got.positions[w], np.flatnonzero(got.codewords[w] != hard[w]))
-        if not got.decoded[w]:  # the caller's received message symbols
+        if np.isnan(got.distances[w]):  # no candidate: the caller's received message symbols
             np.testing.assert_array_equal(got.messages[w], hard[w, message])
 
 

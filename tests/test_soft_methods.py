@@ -87,16 +87,17 @@ def test_small_code_against_brute_force_maximum_likelihood(kind, method, params)
     classical, ok = SMALL.decode_classical(hard)
     promised = reachable = best = 0
     for w, cost in enumerate(costs):
-        if ok[w]:  # never less likely than the classical decoder's codeword: it is that one
-            np.testing.assert_array_equal(got.messages[w], classical[w])
-            continue
         every = cost[np.arange(7), ALL_CODEWORDS].sum(axis=1)
         ml = every.argmin()
-        reachable += (ALL_CODEWORDS[ml] != hard[w]).sum() <= SMALL.n - SMALL.k
-        if not got.decoded[w]:
+        if np.isnan(got.distances[w]):
+            assert not got.decoded[w]  # no candidate, or only impossible ones
             np.testing.assert_array_equal(got.messages[w], hard[w][SMALL.n - SMALL.k:])
             continue
         delivered = cost[np.arange(7), got.codewords[w]].sum()
+        if ok[w]:  # the classical codeword is a candidate, not the answer
+            assert delivered <= cost[np.arange(7), SMALL.encode(classical[w])].sum() + 1e-9
+            continue
+        reachable += (ALL_CODEWORDS[ml] != hard[w]).sum() <= SMALL.n - SMALL.k
         assert delivered >= every.min() - 1e-9
         assert got.distances[w] == pytest.approx(delivered - cost.min(axis=1).sum())
         # A trial decodes at most n − k symbols away from the hard decisions: erasing exactly

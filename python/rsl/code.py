@@ -40,7 +40,7 @@ from .results import (Bytes, Candidates, Correction, Corrections, Many, ManySoft
                       OneSoft, Rows, Word)
 from .params import check_t_target as _t_target
 from .params import check_threads as _threads
-from .soft import SoftDecoding, SoftDecodings, decode_soft
+from .soft import ACCEPT, SoftDecoding, SoftDecodings, decode_soft
 
 __all__ = ["CALL_BUDGET", "Candidates", "Correction", "Corrections", "RadiusCost",
            "RadiusCostWarning", "ReedSolomon"]
@@ -396,31 +396,37 @@ errata_positions=array([ 2,  7,  9, 11, 12, 13, 14]), error_count=3)
     @overload
     def decode_soft(self, llr: ManySoft | None = None, *, probs: ManySoft | None = None,
                     method: str = "chase", threads: int | None = None,
-                    with_codewords: Literal[False] = False, **parameters: int
+                    with_codewords: Literal[False] = False, accept: float = ACCEPT,
+                    **parameters: int
                     ) -> tuple[Rows, NDArray[np.bool_]]: ...
     @overload
     def decode_soft(self, llr: ManySoft | None = None, *, probs: ManySoft | None = None,
                     method: str = "chase", threads: int | None = None,
-                    with_codewords: Literal[True], **parameters: int) -> SoftDecodings: ...
+                    with_codewords: Literal[True], accept: float = ACCEPT,
+                    **parameters: int) -> SoftDecodings: ...
     @overload
     def decode_soft(self, llr: OneSoft | None = None, *, probs: OneSoft | None = None,
                     method: str = "chase", threads: int | None = None,
-                    with_codewords: Literal[False] = False, **parameters: int
+                    with_codewords: Literal[False] = False, accept: float = ACCEPT,
+                    **parameters: int
                     ) -> tuple[Word, bool]: ...
     @overload
     def decode_soft(self, llr: OneSoft | None = None, *, probs: OneSoft | None = None,
                     method: str = "chase", threads: int | None = None,
-                    with_codewords: Literal[True], **parameters: int) -> SoftDecoding: ...
+                    with_codewords: Literal[True], accept: float = ACCEPT,
+                    **parameters: int) -> SoftDecoding: ...
     @overload
     def decode_soft(self, llr: ArrayLike | None = None, *, probs: ArrayLike | None = None,
                     method: str = "chase", threads: int | None = None,
-                    with_codewords: bool = False, **parameters: int
+                    with_codewords: bool = False, accept: float = ACCEPT,
+                    **parameters: int
                     ) -> tuple[Bytes, bool | NDArray[np.bool_]] | SoftDecoding | SoftDecodings:
         ...
 
     def decode_soft(self, llr: ArrayLike | None = None, *, probs: ArrayLike | None = None,
                     method: str = "chase", threads: int | None = None,
-                    with_codewords: bool = False, **parameters: int
+                    with_codewords: bool = False, accept: float = ACCEPT,
+                    **parameters: int
                     ) -> tuple[Bytes, bool | NDArray[np.bool_]] | SoftDecoding | SoftDecodings:
         """Soft-decision decoding from the channel's reliabilities: decode_classical on the hard
         decisions first, then, for the words it cannot decode, trials that change or erase the
@@ -446,7 +452,19 @@ errata_positions=array([ 2,  7,  9, 11, 12, 13, 14]), error_count=3)
         erasures, trials = 1000 (1..10^6) random erasure patterns that favour the least
         reliable symbols, drawn from seed = 0 (0..2^64 − 1). method="kv": Koetter–Vardy
         algebraic soft-decision decoding with total multiplicity multiplicity · n
-        (multiplicity = 4; 1..8). See rsl.soft and rsl.soft_trials.
+        (multiplicity = 4; 1..8). method="osd": ordered-statistics decoding of the binary
+        image, near maximum likelihood: flips of up to order = 2 (0..3) of the most reliable
+        basis's bits, pairs among its window = 512 (0..4096) least reliable, at most
+        budget = 10^6 (1..10^9) candidates a word. See rsl.soft, rsl.soft_trials and
+        rsl.soft_osd.
+
+        The classical codeword is one candidate among the method's; the search is skipped
+        when it is provably the most likely codeword (rsl.soft.others_bound, after Taipale and
+        Pursley). The most likely candidate is delivered, decoded when proven the most likely
+        or when its distance is at most accept (8.0; at least 0) times the sum of the word's
+        n − k + 1 smallest symbol gaps: accept=0 flags only proven words. with_codewords=True
+        gives which words are proven (certified) and where the budget ended a search
+        (stopped).
 
         >>> import numpy as np
         >>> code = ReedSolomon(15, 11)
@@ -464,7 +482,7 @@ errata_positions=array([ 2,  7,  9, 11, 12, 13, 14]), error_count=3)
         if not isinstance(with_codewords, bool):
             raise TypeError(f"with_codewords must be True or False, got {with_codewords!r:.40}")
         return decode_soft(self._n, self._k, llr, probs, method, threads, with_codewords,
-                           parameters, **self._conv.soft_keywords())
+                           parameters, accept=accept, **self._conv.soft_keywords())
 
 
 @functools.cache

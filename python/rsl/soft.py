@@ -37,12 +37,12 @@ from numpy.typing import NDArray
 
 from . import _native
 from .params import check_threads, integer
-from . import soft_metric
-from .soft_metric import Channel, Symbols
+from . import soft_metric, soft_osd
+from .soft_metric import Bits, Channel, Symbols
 from .soft_translate import Translated, Translation
 from .soft_trials import native_candidates, native_chase
 
-__all__ = ["METHODS", "SoftDecoding", "SoftDecodings", "decode_soft"]
+__all__ = ["ACCEPT", "METHODS", "SoftDecoding", "SoftDecodings", "decode_soft", "others_bound"]
 
 Bytes = NDArray[np.uint8]
 Floats = NDArray[np.float64]
@@ -54,7 +54,14 @@ Rows = np.ndarray[tuple[int, int], np.dtype[np.uint8]]
 METHODS: dict[str, dict[str, tuple[int, int, int]]] = {
     "chase": {"eta": (1, 16, 4)}, "gmd": {},
     "erasures": {"trials": (1, 10**6, 1000), "seed": (0, 2**64 - 1, 0)},
-    "kv": {"multiplicity": (1, 8, 4)}}
+    "kv": {"multiplicity": (1, 8, 4)},
+    "osd": {"order": (0, 3, 2), "window": (0, 4096, 512), "budget": (1, 10**9, 10**6)}}
+
+# decode_soft's acceptance test by default: a delivered codeword is decoded when it is proven the
+# most likely, or no farther than ACCEPT times the word's cheapest n − k + 1 symbol changes. On
+# (255, 239) over BPSK/AWGN from 5.5 to 6.5 dB the right codewords of every method came within
+# 6.1 times that scale, the wrong ones of gmd and erasures no nearer than 18 times.
+ACCEPT = 8.0
 
 # The failing words are worked on in blocks of about 2^14 symbols (64 words of 255, whose LLRs
 # take 1 MB): numpy's passes over them then stay in the cache, two to three times faster than
@@ -80,14 +87,20 @@ class SoftDecoding(NamedTuple):
     """decode_soft(one word, with_codewords=True): the message, whether it was decoded, the
     delivered codeword (the hard decisions when not decoded), its distance from the received
     word in the channel's metric (nan when not decoded) and the sorted positions where it
-    differs from the hard decisions (none when not decoded). One block of an interleaved code
-    has one decoded flag and distance per codeword: arrays (I,)."""
+    differs from the hard decisions. A word with no candidate at all keeps its hard decisions,
+    distance nan; one whose best candidate fails the acceptance test gets that candidate,
+    flagged not decoded. certified: no codeword is more likely than the one delivered (its
+    distance is within others_bound); stopped: the method's budget ended its search. One block
+    of an interleaved code has one decoded flag, distance, certified and stopped flag per
+    codeword: arrays (I,)."""
 
     messages: Word
     decoded: bool
     codewords: Word
     distances: float
     positions: NDArray[np.intp]
+    certified: bool
+    stopped: bool
 
 
 class SoftDecodings(NamedTuple):
@@ -98,6 +111,8 @@ class SoftDecodings(NamedTuple):
     codewords: Rows
     distances: Floats
     positions: tuple[NDArray[np.intp], ...]
+    certified: NDArray[np.bool_]
+    stopped: NDArray[np.bool_]
 
 
 def _parameters(n: int, method: str, parameters: dict[str, Any]) -> dict[str, int]:
@@ -117,6 +132,18 @@ def _parameters(n: int, method: str, parameters: dict[str, Any]) -> dict[str, in
             raise ValueError(f"{name} must be in {low}..{high}, got {value}")
         out[name] = value
     return out
+
+
+def _accept(value: Any) -> float:
+    """The acceptance factor, checked: a real number of at least 0 (0 accepts only codewords
+    proven the most likely, inf every candidate)."""
+    if isinstance(value, bool) or not isinstance(value, (int, float, np.integer, np.floating)):
+        raise TypeError(f"accept must be a real number, got {type(value).__name__}")
+    a = float(value)
+    if not a >= 0:
+        raise ValueError(f"accept must be at least 0 (0: only codewords proven the most "
+                         f"likely), got {a}")
+    return a
 
 
 def _least_reliable(gap: Floats, count: int) -> NDArray[np.intp]:
@@ -221,9 +248,115 @@ def _field(n: int, prim: Any) -> int:
     return m
 
 
+def _gaps(channel: Metric, rows: NDArray[np.intp]) -> Floats:
+    """Each symbol's gap as a cost, (len(rows), n): what its cheapest value other than the
+    hard decision adds to a codeword's distance (for symbol likelihoods, the log of their
+    ratio)."""
+    _, gap = channel.runner_up(rows)
+    if isinstance(channel, Symbols) or (isinstance(channel, Translated) and
+                                        isinstance(channel.channel, Symbols)):
+        with np.errstate(divide="ignore"):
+            gap = np.log(gap)
+    return np.asarray(gap, np.float64)
+
+
+def others_bound(codewords: Bytes, hard: Bytes, gaps: Floats, checks: int) -> Floats:
+    """The least distance any codeword other than each of codewords (F, n) can have: it
+    differs from the codeword in more than `checks` = n − k positions, and wherever the codeword
+    keeps the hard decision it pays at least that symbol's gap; 0 when the codeword leaves the
+    hard decisions in more than `checks` positions (Taipale and Pursley, 1991)."""
+    changed = codewords != hard
+    w = np.count_nonzero(changed, axis=1)
+    take = checks + 1 - w
+    kept = np.where(changed, np.inf, gaps)
+    smallest = np.sort(np.partition(kept, min(checks, kept.shape[1] - 1), axis=1)
+                       [:, :checks + 1], axis=1)
+    sums = np.concatenate([np.zeros((len(kept), 1)), np.cumsum(smallest, axis=1)], axis=1)
+    bound = np.take_along_axis(sums, np.clip(take, 0, checks + 1)[:, None], 1)[:, 0]
+    return np.where(take > 0, bound, 0.0)
+
+
+class _Weights:
+    """Codewords weighed against the channel: each one's distance from its word's hard
+    decisions, the least distance any other codeword can have (others_bound), and the word's
+    scale, the sum of its n − k + 1 least symbol gaps. Natively by default; with
+    _NATIVE_BOUNDS False, in numpy, the plain path the native one is checked against."""
+
+    def __init__(self, n: int, k: int, channel: Metric, given: Channel, t: Translation | None,
+                 reverse: bool, threads: int, prim: int) -> None:
+        self.n, self.k, self.channel, self.given, self.t = n, k, channel, given, t
+        self.reverse, self.threads, self.prim = reverse, threads, prim
+
+    def __call__(self, rows: NDArray[np.intp], codewords: Bytes
+                 ) -> tuple[Floats, Floats, Floats]:
+        n, k = self.n, self.k
+        if _NATIVE_BOUNDS:
+            out: tuple[Floats, Floats, Floats] = _native.soft_bounds(
+                n, k, self.given.values, np.ascontiguousarray(rows, np.int64),
+                np.ascontiguousarray(codewords), self.threads, prim=self.prim,
+                symbols_in=None if self.t is None else self.t.into, reverse=self.reverse)
+            return out
+        gaps = _gaps(self.channel, rows)
+        hard = self.channel.hard[rows]
+        distances = np.asarray(_weigh(self.channel, rows, codewords, exact=True), np.float64)
+        scale = np.sort(np.partition(gaps, n - k, axis=1)[:, :n - k + 1], axis=1).sum(axis=1)
+        return distances, others_bound(codewords, hard, gaps, n - k), scale
+
+
+# Whether codewords are weighed natively (True) or by numpy's plain path.
+_NATIVE_BOUNDS = True
+
+
+def _method_candidates(n: int, k: int, channel: Metric, given: Channel, t: Translation | None,
+                       reverse: bool, rows: NDArray[np.intp], method: str,
+                       checked: dict[str, int], threads: int, prim: int, bound: Floats
+                       ) -> tuple[NDArray[np.intp], Bytes, NDArray[np.intp]]:
+    """The words (of rows) for which the method finds a candidate, those candidates'
+    messages (computation field), and the words whose search its budget stopped."""
+    none = rows[:0]
+    eta = checked.get("eta", 0)
+    hard = channel.hard
+    if method in ("erasures", "kv"):
+        out_rows, out_msgs = [], []
+        for start in range(0, len(rows), step := max(1, _COSTS_PER_BLOCK // (n * 256))):
+            part = rows[start:start + step]
+            found, ok = native_candidates(n, k, method, hard[part], channel.table(part),
+                                          checked, threads, prim)
+            out_rows.append(part[ok])
+            out_msgs.append(found[ok])
+        return np.concatenate(out_rows), np.concatenate(out_msgs), none
+    if method == "chase" and _NATIVE_CHASE is True:
+        found, ok, _ = native_chase(n, k, given.values, rows, eta, threads, prim,
+                                    None if t is None else t.into, reverse)
+        return rows[ok], found[ok], none
+    if method == "osd":
+        m = prim.bit_length() - 1
+        llr = soft_osd.bit_llrs(given.values[rows], m)
+        into = None if t is None else t.into
+        exact = isinstance(given, Bits)
+        words, _, found, stopped = soft_osd.osd_candidates(
+            n, k, prim, into, reverse, llr, bound if exact else None, checked, threads)
+        native = words[found] if t is None else t.words_in(words[found])
+        messages, _ = _native.decode_classical(n, k, np.ascontiguousarray(native), None,
+                                               threads, prim=prim)
+        return rows[found], messages, rows[stopped]
+    per = (1 << eta) - 1 if method == "chase" else (n - k + 1) // 2
+    step = max(1, min(_SYMBOLS_PER_BLOCK // n, _TRIALS_PER_CALL // per))
+    out_rows, out_msgs = [], []
+    for start in range(0, len(rows), step):
+        got, found, _ = _decode_failing(n, k, channel, rows[start:start + step], method, eta,
+                                        threads, prim)
+        out_rows.append(got)
+        out_msgs.append(found)
+    if not out_rows:
+        return none, np.zeros((0, k), np.uint8), none
+    return np.concatenate(out_rows), np.concatenate(out_msgs), none
+
+
 def decode_soft(n: int, k: int, llr: Any, probs: Any, method: str, threads: int | None,
                 with_codewords: bool, parameters: dict[str, Any], *, prim: int = 0x11D,
-                translation: Any = None, reverse: bool = False, interleave: int = 1
+                translation: Any = None, reverse: bool = False, interleave: int = 1,
+                accept: float = ACCEPT
                 ) -> tuple[Bytes, bool | NDArray[np.bool_]] | SoftDecoding | SoftDecodings:
     """ReedSolomon(n, k).decode_soft's work, on a code (n, k) already checked, computed in
     GF(2)[x]/prim with α = x, first root α^0, check symbols first.
@@ -241,6 +374,14 @@ def decode_soft(n: int, k: int, llr: Any, probs: Any, method: str, threads: int 
     (N, I) one flag per codeword, codewords (N, I·n), distances (N, I) and positions in the
     block; one block gives (I·k,), (I,), (I·n,), (I,) and its positions.
 
+    Every word's classical codeword is a candidate; unless it is provably the most likely
+    codeword (others_bound), the method searches for more, and the most likely candidate is
+    delivered. A word is decoded when that candidate passes the acceptance test: it is proven
+    the most likely (certified), or its distance is at most `accept` times the word's scale, the
+    sum of its n − k + 1 smallest symbol gaps (what the cheapest n − k + 1 symbol changes
+    cost). A codeword the channel made is rarely farther; a wrong one that a method forces out
+    of a noisy word pays for changing reliable symbols. accept = 0 flags only certified words.
+
     >>> import numpy as np
     >>> from rsl import ReedSolomon
     >>> word = ReedSolomon(7, 3).encode([1, 2, 3])
@@ -251,7 +392,7 @@ def decode_soft(n: int, k: int, llr: Any, probs: Any, method: str, threads: int 
     (array([1, 2, 3], dtype=uint8), True)
     """
     checked = _parameters(n, method, parameters)
-    eta = checked.get("eta", 0)
+    accept = _accept(accept)
     count = check_threads(threads)
     m = _field(n, prim)
     plain = translation is None and reverse is False
@@ -259,49 +400,59 @@ def decode_soft(n: int, k: int, llr: Any, probs: Any, method: str, threads: int 
     given, single = soft_metric.channel(n, m, llr, probs, interleave)
     channel: Metric = given if t is None else Translated(given, t)
     hard = np.ascontiguousarray(channel.hard)
+    N = len(hard)
     messages, decoded = _native.decode_classical(n, k, hard, None, count, prim=prim)
-    failing = np.flatnonzero(~decoded)
-    distances = np.full(len(hard), np.nan)  # those the soft decoders chose by
-    if len(failing) and method in ("erasures", "kv"):
-        for start in range(0, len(failing), step := max(1, _COSTS_PER_BLOCK // (n << m))):
-            rows = failing[start:start + step]
-            found, ok = native_candidates(n, k, method, hard[rows], channel.table(rows),
-                                          checked, count, prim)
-            messages[rows[ok]], decoded[rows[ok]] = found[ok], True
-    elif len(failing) and method == "chase" and _NATIVE_CHASE is True:
-        found, ok, dist = native_chase(n, k, given.values, failing, eta, count, prim,
-                                       None if t is None else t.into, reverse)
-        messages[failing[ok]], decoded[failing[ok]], distances[failing[ok]] = found[ok], True, \
-            dist[ok]
-    elif len(failing):
-        per = (1 << eta) - 1 if method == "chase" else (n - k + 1) // 2
-        step = max(1, min(_SYMBOLS_PER_BLOCK // n, _TRIALS_PER_CALL // per))
-        for start in range(0, len(failing), step):
-            rows, found, dist = _decode_failing(n, k, channel, failing[start:start + step],
-                                                method, eta, count, prim)
-            messages[rows], decoded[rows], distances[rows] = found, True, dist
-    inside, messages = messages, messages if t is None else t.messages_out(messages)
+    weigh = _Weights(n, k, channel, given, t, reverse, count, prim)
+    # The classical codeword of each word it decodes, weighed; words without one stay at the
+    # hard decisions, infinitely far.
+    codewords = hard.copy()
+    got = np.flatnonzero(decoded)
+    codewords[got] = _native.encode(n, k, np.ascontiguousarray(messages[got]), count, prim=prim)
+    every = np.arange(N, dtype=np.int64)
+    distances, bound, scale = weigh(every, codewords)
+    distances[~decoded] = np.inf
+    search = np.flatnonzero(~(distances <= bound))
+    stopped = np.zeros(N, bool)
+    if len(search):
+        rows, found, halted = _method_candidates(n, k, channel, given, t, reverse, search, method,
+                                                 checked, count, prim, distances[search])
+        stopped[halted] = True
+        if len(rows):
+            cw = _native.encode(n, k, np.ascontiguousarray(found), count, prim=prim)
+            dist, others, _ = weigh(rows, cw)
+            # A word's own candidates may repeat; the nearest wins, the classical one on a tie.
+            order = np.lexsort((np.arange(len(rows)), dist))
+            pick = order[np.unique(rows[order], return_index=True)[1]]
+            pick = pick[dist[pick] < distances[rows[pick]]]
+            r = rows[pick]
+            messages[r], codewords[r] = found[pick], cw[pick]
+            distances[r], bound[r] = dist[pick], others[pick]
+    candidate = np.isfinite(distances)
+    # A word whose candidates are all impossible has none: it keeps its hard decisions.
+    none = np.flatnonzero(~candidate)
+    messages[none], codewords[none] = hard[none, n - k:], hard[none]
+    certified = candidate & (distances <= bound)
+    with np.errstate(invalid="ignore"):  # inf · 0
+        decoded = certified | (candidate & (distances <= accept * scale))
+    messages = messages if t is None else t.messages_out(messages)
     flags = _blocks(decoded, 1, interleave)
     if not with_codewords:
         messages = _blocks(messages, k, interleave)
         return (messages[0], _first(flags)) if single else (messages, flags)
-    got = np.flatnonzero(decoded)
-    codewords = hard.copy()
-    codewords[got] = _native.encode(n, k, np.ascontiguousarray(inside[got]), count, prim=prim)
-    unknown = got[np.isnan(distances[got])]
-    distances[unknown] = _weigh(channel, unknown, codewords[unknown])
+    distances = np.where(candidate, distances, np.nan)
     if t is not None:
         codewords, hard = t.words_out(codewords), given.hard
     codewords, hard = _blocks(codewords, n, interleave), _blocks(hard, n, interleave)
     messages, distances = _blocks(messages, k, interleave), _blocks(distances, 1, interleave)
+    certified, stopped = _blocks(certified, 1, interleave), _blocks(stopped, 1, interleave)
     changed = codewords != hard
     ends = np.cumsum(np.count_nonzero(changed, axis=1)).tolist()
     cols = np.nonzero(changed)[1]
     positions = tuple(cols[a:b] for a, b in zip([0, *ends], ends))
     if single:
         return SoftDecoding(messages[0], _first(flags), codewords[0], _first(distances),
-                            positions[0])
-    return SoftDecodings(messages, flags, codewords, distances, positions)
+                            positions[0], _first(certified), _first(stopped))
+    return SoftDecodings(messages, flags, codewords, distances, positions, certified, stopped)
 
 
 def _blocks(rows: NDArray[Any], width: int, interleave: int) -> NDArray[Any]:

@@ -310,3 +310,60 @@ bool chase_decode_batch(int32_t n, int32_t k, const SoftWords& soft, const int64
 }
 
 }  // namespace rsl
+
+namespace rsl {
+
+bool soft_bounds_batch(int32_t n, int32_t checks, const SoftWords& soft, const int64_t* rows,
+                       std::size_t count, const uint8_t* codewords, double* distances,
+                       double* bounds, double* scales, const BatchOptions& options,
+                       const Field& F) {
+    const auto un = static_cast<std::size_t>(n), take_all = static_cast<std::size_t>(checks) + 1;
+    std::vector<uint8_t> outof;
+    if (soft.into != nullptr) {
+        outof.resize(un * F.size);
+        for (std::size_t p = 0; p < un; ++p)
+            for (std::size_t v = 0; v < F.size; ++v) outof[p * F.size + soft.into[p * F.size + v]] =
+                static_cast<uint8_t>(v);
+    }
+    const uint8_t* back = outof.empty() ? nullptr : outof.data();
+    const bool bits = soft.width != F.size;
+    const Receive receive = receive_for(bits ? soft.width : 0);
+    return run_batch(count, 64, options, [&](std::size_t begin, std::size_t end) {
+        Received r;
+        double gaps[256], kept[256];
+        for (std::size_t w = begin; w < end; ++w) {
+            const double* word = soft.values + static_cast<std::size_t>(rows[w]) * un * soft.width;
+            receive(n, soft, word, 0, F, r);
+            const uint8_t* c = codewords + w * un;
+            std::size_t changed = 0, unchanged = 0;
+            for (std::size_t i = 0; i < un; ++i) {
+                const double* v = r.values[i];
+                double gap = 0;
+                if (bits) {
+                    gap = std::fabs(v[0]);
+                    for (std::size_t b = 1; b < soft.width; ++b) gap = std::min(gap, std::fabs(v[b]));
+                } else {
+                    gap = std::log(read_likelihoods(v, soft.width).gap);
+                }
+                gaps[i] = gap >= 0 ? gap + 0.0 : 0.0;  // NaN, from a direct caller, as 0
+                if (c[i] != r.hard[i]) ++changed;
+                else kept[unchanged++] = gaps[i];
+            }
+            distances[w] = distance(un, soft, back, c, r, F);
+            // The least values of a[0 … size) summed least first.
+            auto least = [](double* a, std::size_t size, std::size_t take) {
+                take = std::min(take, size);
+                std::partial_sort(a, a + take, a + size);
+                double sum = 0;
+                for (std::size_t j = 0; j < take; ++j) sum += a[j];
+                return sum;
+            };
+            bounds[w] = changed > static_cast<std::size_t>(checks)
+                            ? 0.0
+                            : least(kept, unchanged, take_all - changed);
+            scales[w] = least(gaps, un, take_all);
+        }
+    });
+}
+
+}  // namespace rsl

@@ -52,3 +52,20 @@ bool chase_decode_batch(int32_t n, int32_t k, const SoftWords& soft, const int64
                         const Field& F = default_field());
 
 }  // namespace rsl
+
+namespace rsl {
+
+// What decides whether a soft decoder may stop at a codeword: for each word rows[w] of soft and
+// its codeword codewords[w] (F's symbols at F's positions, count × n), the codeword's distance
+// from the hard decisions (as chase_decode_batch weighs candidates), the least distance any other
+// codeword can have (checks + 1 − j positions of least gap among those where the codeword keeps
+// the hard decision, j the others, summed least first; 0 when j > checks: any other codeword
+// differs from it in more than checks positions and pays at least the gap wherever it keeps the
+// hard decision), and the word's scale (its checks + 1 least gaps, summed least first). A gap is
+// the least |LLR| of a symbol's bits, or ln of its two largest likelihoods' ratio.
+bool soft_bounds_batch(int32_t n, int32_t checks, const SoftWords& soft, const int64_t* rows,
+                       std::size_t count, const uint8_t* codewords, double* distances,
+                       double* bounds, double* scales, const BatchOptions& options,
+                       const Field& F = default_field());
+
+}  // namespace rsl

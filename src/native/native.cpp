@@ -14,6 +14,7 @@
 #include "batch/batch.hpp"
 #include "batch/chase.hpp"
 #include "batch/kv.hpp"
+#include "batch/osd.hpp"
 #include "batch/stochastic.hpp"
 #include "decoder/entry.hpp"
 #include "decoder/list_complete.hpp"
@@ -366,6 +367,57 @@ py::tuple kv_decode(int32_t n, int32_t k, const py::buffer& hard, const py::buff
     return out.tuple();
 }
 
+// Ordered-statistics decoding of each word's bit LLRs llr (count, n·m) against the binary
+// image's parity checks H (r, ⌈n·m/64⌉ words): (codewords (count, n), distances (count,),
+// found (count,), stopped (count,)); bound (count,) or None, the distance to beat.
+py::tuple osd_decode(const py::buffer& H, int32_t n, int32_t m, int32_t checks,
+                     const py::buffer& llr, const std::optional<py::buffer>& bound,
+                     int32_t order, int64_t window, int64_t budget, unsigned threads) {
+    if (m < 1 || m > 8 || n < 1 || checks < 0 || checks >= n)
+        throw py::value_error("need 1 <= m <= 8 and 0 <= checks < n");
+    if (order < 0 || order > 3) throw py::value_error("order must be in 0..3");
+    if (window < 0 || budget < 0) throw py::value_error("window and budget must not be negative");
+    const std::size_t N = static_cast<std::size_t>(n) * static_cast<std::size_t>(m);
+    const auto W = static_cast<py::ssize_t>((N + 63) / 64);
+    const py::buffer_info h = H.request(), l = llr.request();
+    if ((h.format != "L" && h.format != "Q") || h.itemsize != 8)
+        throw py::type_error("H must be a uint64 array");
+    if (h.ndim != 2 || h.shape[1] != W || h.shape[0] > static_cast<py::ssize_t>(N))
+        throw py::value_error("H must have shape (r, " + std::to_string(W) + "), r <= n·m");
+    const auto r = static_cast<std::size_t>(h.shape[0]);
+    if (r > 0 && (h.strides[1] != 8 || (r > 1 && h.strides[0] != 8 * W)))
+        throw py::value_error("H must be C-contiguous");
+    const std::size_t count = l.ndim == 2 ? static_cast<std::size_t>(l.shape[0]) : 0;
+    const double* values = typed_rows<double>(l, count, static_cast<py::ssize_t>(N), "llr",
+                                              "float64");
+    py::buffer_info b;
+    const double* limits = nullptr;
+    if (bound) {
+        b = bound->request();
+        if (b.format != py::format_descriptor<double>::format() || b.ndim != 1 ||
+            b.shape[0] != static_cast<py::ssize_t>(count) || (count > 1 && b.strides[0] != 8))
+            throw py::value_error("bound must be a contiguous float64 array, one per word");
+        limits = static_cast<const double*>(b.ptr);
+    }
+    const rsl::BinaryImage code{static_cast<std::size_t>(n), static_cast<std::size_t>(m), r,
+                                static_cast<const uint64_t*>(h.ptr),
+                                static_cast<std::size_t>(checks)};
+    const rsl::OsdSearch search{order, static_cast<std::size_t>(window),
+                                static_cast<uint64_t>(budget)};
+    Bytes codewords({count, static_cast<std::size_t>(n)});
+    py::array_t<double> distances(static_cast<py::ssize_t>(count));
+    py::array_t<bool> found(static_cast<py::ssize_t>(count)), stopped(
+        static_cast<py::ssize_t>(count));
+    auto* c = codewords.mutable_data();
+    auto* d = distances.mutable_data();
+    auto* f = reinterpret_cast<uint8_t*>(found.mutable_data());
+    auto* t = reinterpret_cast<uint8_t*>(stopped.mutable_data());
+    run_released(threads, [&](const rsl::BatchOptions& o) {
+        rsl::osd_batch(code, values, limits, count, search, c, d, f, t, o);
+    });
+    return py::make_tuple(codewords, distances, found, stopped);
+}
+
 // The words (words, n, m or 2^m) of bit LLRs or symbol likelihoods a soft decoder reads, as a
 // C-contiguous float64 array; refused otherwise.
 rsl::SoftWords soft_words(const py::buffer_info& b, int32_t n, const rsl::Field& F,
@@ -420,6 +472,43 @@ py::tuple chase_decode(int32_t n, int32_t k, const py::buffer& soft, const py::b
                                 o, F);
     });
     return out.tuple();
+}
+
+// For the words rows of soft and their codewords (count, n) of the computation field, in the
+// caller's convention as chase_decode takes it: (distances, bounds, scales), each (count,).
+py::tuple soft_bounds(int32_t n, int32_t k, const py::buffer& soft, const py::buffer& rows,
+                      const py::buffer& codewords, unsigned threads, const py::object& prim,
+                      const std::optional<py::buffer>& symbols_in, bool reverse) {
+    const rsl::Field& F = code_field(n, k, prim);
+    const py::buffer_info s = soft.request(), r = rows.request(), c = codewords.request();
+    std::size_t words = 0;
+    rsl::SoftWords channel = soft_words(s, n, F, words);
+    py::buffer_info table;
+    bool shared = false;
+    channel.into = symbol_table(symbols_in, n, F, "symbols_in", table, shared);
+    if (shared) throw py::value_error("symbols_in must have shape (n, 2^m)");
+    channel.reverse = reverse;
+    if ((r.format != "l" && r.format != "q") || r.itemsize != 8)
+        throw py::type_error("rows must be an int64 array");
+    if (r.ndim != 1) throw py::value_error("rows must be one-dimensional");
+    const auto count = static_cast<std::size_t>(r.shape[0]);
+    if (count > 1 && r.strides[0] != 8) throw py::value_error("rows must be C-contiguous");
+    const auto* index = static_cast<const int64_t*>(r.ptr);
+    for (std::size_t i = 0; i < count; ++i)
+        if (index[i] < 0 || static_cast<std::size_t>(index[i]) >= words)
+            throw py::value_error("rows must name words of soft (it has " +
+                                  std::to_string(words) + "), got " + std::to_string(index[i]));
+    if (rows_of(c, n, "codewords") != count)
+        throw py::value_error("codewords must have one row per row of rows");
+    const auto* cw = static_cast<const uint8_t*>(c.ptr);
+    check_symbols(cw, count, static_cast<std::size_t>(n), F, "codewords");
+    py::array_t<double> distances(static_cast<py::ssize_t>(count)),
+        bounds(static_cast<py::ssize_t>(count)), scales(static_cast<py::ssize_t>(count));
+    double *d = distances.mutable_data(), *b = bounds.mutable_data(), *e = scales.mutable_data();
+    run_released(threads, [&](const rsl::BatchOptions& o) {
+        rsl::soft_bounds_batch(n, n - k, channel, index, count, cw, d, b, e, o, F);
+    });
+    return py::make_tuple(distances, bounds, scales);
 }
 
 // wu_decode's list for every word, on the threads, without the trace.
@@ -667,6 +756,16 @@ PYBIND11_MODULE(_native, m) {
           py::arg("n"), py::arg("k"), py::arg("hard"), py::arg("erase"), py::arg("seeds"),
           py::arg("cost"), py::arg("trials"), py::arg("threads"), py::kw_only(),
           py::arg("prim") = default_prim);
+    m.def("soft_bounds", &soft_bounds,
+          "a codeword's distance, the least any other codeword's can be, and the word's scale",
+          py::arg("n"), py::arg("k"), py::arg("soft"), py::arg("rows"), py::arg("codewords"),
+          py::arg("threads"), py::kw_only(), py::arg("prim") = default_prim,
+          py::arg("symbols_in") = py::none(), py::arg("reverse") = false);
+    m.def("osd_decode", &osd_decode,
+          "ordered-statistics decoding of bit LLRs against a binary image's parity checks",
+          py::arg("H"), py::arg("n"), py::arg("m"), py::arg("checks"), py::arg("llr"),
+          py::arg("bound"), py::arg("order"), py::arg("window"), py::arg("budget"),
+          py::arg("threads"));
     m.def("kv_decode", &kv_decode,
           "Koetter-Vardy decoding of each word, the best candidate by its cost table: "
           "(messages (count, k), decoded (count,), distances (count,))",
