@@ -82,7 +82,7 @@ def soft_words():
     return message
 
 
-@pytest.mark.parametrize("method", ["chase", "chase:6", "gmd", "erasures:200", "kv:2"])
+@pytest.mark.parametrize("method", ["chase", "chase:6", "gmd", "erasures:200", "kv:2", "osd:1"])
 def test_llr_files_decode_soft_with_each_method(capsys, method):
     message = soft_words()
     status, out, _ = run(capsys, "decode", "-n", "15", "-k", "11", "--llr", "llr.npy",
