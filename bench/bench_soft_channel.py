@@ -72,7 +72,7 @@ def measure(n, k, channel, code, ebn0, frames, decoders, impl, threads):
     NATIVE_SECONDS[0] = 0.0
     point = run_point(run, ebn0, local_chunks(threads))
     errors = dict(zip(decoders.split(","), [point.classical_errors] +
-                      [e for e, _, _ in point.soft]))
+                      [e for e, *_ in point.soft]))
     return point.frames / point.seconds, point, errors
 
 

@@ -2,10 +2,13 @@
 # One entry point for developers and CI:
 #   scripts/dev.sh main    set up, then decode real words (the example in examples/)
 #   scripts/dev.sh test    set up, then run every test: C++ (plain and ASan+UBSan), each fuzz
-#                          target for 3 s over its seed corpus, and Python
+#                          target for 3 s over its seed corpus, Python, the wheel installed
+#                          into a fresh venv, and the documentation site
 #   scripts/dev.sh bench   set up, then run the benchmarks (C++, then each bench/bench_*.py)
-#   scripts/dev.sh compare set up, install the peers, then print the README's speed table
+#   scripts/dev.sh compare set up, install the peers, then print the speed table of the docs
 #   scripts/dev.sh fuzz [seconds]   set up, then fuzz every function (default 300 s each)
+#   scripts/dev.sh wheel   set up, then build the manylinux wheel into dist/ (auditwheel repair)
+#   scripts/dev.sh docs    set up, then build the documentation site into build/docs/
 # Set-up is idempotent: a second run installs and rebuilds nothing that has not changed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,6 +24,8 @@ test_apt_packages=(libgtest-dev libfec-dev)
 fuzz_apt_packages=(clang libclang-rt-dev)
 bench_apt_packages=(libbenchmark-dev)
 compare_apt_packages=(libfec-dev libm4rie-dev libm4ri-dev)
+# The documentation test renders the site's index page in a real browser.
+docs_apt_packages=(chromium)
 
 say() { printf '== %s\n' "$*" >&2; }
 
@@ -126,6 +131,51 @@ fuzz_targets() {
     done
 }
 
+# The wheel for users: the same sources and build directory as the developer install, so a set-up
+# tree builds it in seconds; no -march=native (the fast kernels are chosen at run time), and
+# auditwheel gives it the manylinux tag of the oldest glibc and libstdc++ it needs.
+wheel() {
+    say "building the wheel"
+    rm -rf build/wheelhouse dist
+    "$venv/bin/python" -m pip wheel -q --no-build-isolation --no-deps -w build/wheelhouse \
+        -C cmake.define.RSL_WERROR=ON .
+    "$venv/bin/auditwheel" repair -w dist build/wheelhouse/rsl_engine-*.whl \
+        >build/auditwheel.log 2>&1 \
+        || { cat build/auditwheel.log; exit 1; }
+    "$venv/bin/auditwheel" show dist/rsl_engine-*.whl
+}
+
+# Installs dist/'s wheel into a fresh venv with binary packages only (no compiler could run),
+# then imports it and decodes a word, outside the source tree.
+wheel_smoke() {
+    local py tmp start
+    py=$(find_python)
+    tmp=$(mktemp -d)
+    say "installing the wheel into a fresh venv"
+    "$py" -m venv "$tmp/venv"
+    start=$(date +%s)
+    "$tmp/venv/bin/python" -m pip install -q --only-binary :all: dist/rsl_engine-*.whl
+    say "installed in $(( $(date +%s) - start )) s"
+    (cd "$tmp" && "$tmp/venv/bin/python" "$root/scripts/wheel_smoke.py")
+    rm -rf "$tmp"
+}
+
+# The site from docs/ (guides in Markdown, the API from the installed package's docstrings);
+# any warning fails it, unresolved references included (-n).
+docs() {
+    say "building the documentation into build/docs/"
+    rm -rf build/docs build/docs-doctrees
+    "$venv/bin/python" -m sphinx -W --keep-going -n -q -b html -d build/docs-doctrees docs \
+        build/docs
+}
+
+# Its internal links and API entries, and chromium's rendering of the index page (kept in
+# build/docs-index.png). The examples of every page run in the Python tests (tests/test_docs.py).
+docs_test() {
+    say "checking the documentation: links, API entries, the index page in chromium"
+    "$venv/bin/python" scripts/check_docs.py build/docs build/docs-index.png
+}
+
 python_tests() {
     say "Python tests"
     "$venv/bin/python" -m pytest -q "$@"
@@ -136,9 +186,12 @@ cmd=${1:-}
 case "$cmd" in
     setup) setup ;;
     main) setup; "$venv/bin/python" examples/decode.py "$@" ;;
-    test) setup "${test_apt_packages[@]}" "${fuzz_apt_packages[@]}"; cpp_tests; fuzz_targets 3
-          python_tests "$@" ;;
+    test) setup "${test_apt_packages[@]}" "${fuzz_apt_packages[@]}" "${docs_apt_packages[@]}"
+          cpp_tests; fuzz_targets 3
+          python_tests "$@"; wheel; wheel_smoke; docs; docs_test ;;
     fuzz) setup "${fuzz_apt_packages[@]}"; fuzz_targets "${1:-300}" ;;
+    wheel) setup; wheel ;;
+    docs) setup; docs ;;
     bench)
         setup "${bench_apt_packages[@]}"
         cmake_build bench
@@ -170,5 +223,5 @@ case "$cmd" in
         say "timing wu_decode from Python; the table follows"
         (cd "$out" && "$venv/bin/python" "$root/bench/compare.py" --json . --words words.txt)
         ;;
-    *) sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
+    *) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
 esac

@@ -52,4 +52,8 @@ def count(code, msgs, received, lists, classical, message_part=None) -> Counts:
         classical_errors=cwrong.size,
         classical_symbols=classical_symbols,
         classical_bits=classical_bits,
+        # Wrong and flagged decoded: candidates without the sent message, a wrong decode.
+        list_undetected=int(np.count_nonzero((sizes > 0) & ~found)),
+        classical_undetected=int(np.count_nonzero(np.asarray(ok, dtype=bool)
+                                                  & (cmsgs != msgs).any(axis=1))),
     )

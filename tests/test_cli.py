@@ -111,7 +111,6 @@ def test_bad_input_is_one_line_of_error_and_status_2(capsys, monkeypatch, argv, 
     [
         (["simulate", "--errors", "5-3"], "argument --errors: empty range '5-3'"),
         (["simulate", "--errors", "a"], "argument --errors: expected A-B or a number, got 'a'"),
-        (["decode", "-k", "5"], "the following arguments are required: -n"),
         (["simulate", "-n", "x"], "argument -n: invalid int value: 'x'"),
         (["simulate", "-n", "1_5"], "argument -n: invalid int value: '1_5'"),
         (["decode", "-n", "\u0661\u0665", "-k", "5"], "argument -n: invalid int value: '\u0661\u0665'"),

@@ -112,6 +112,8 @@ def test_count_takes_the_sent_message_else_the_nearest_candidate_else_the_receiv
         classical_errors=2,  # a wrong message, and a failure even with the right message part
         classical_symbols=1,
         classical_bits=1,
+        list_undetected=1,  # frame 2: candidates, none of them sent
+        classical_undetected=1,  # frame 1: decoded to a wrong message
     )
 
 

@@ -21,7 +21,7 @@ MODULES = ["rsl", "rsl.params", "rsl.words", "rsl.code", "rsl.results", "rsl.cha
            "rsl.sim.run", "rsl.sim.sources", "rsl.sim.point", "rsl.sim.stats", "rsl.sim.held_file",
            "rsl.sim.points_file", "rsl.sim.table_text", "rsl.sim.plots", "rsl.sim.table", "rsl.cli",
            "rsl.sim.decoders", "rsl.soft_channels",
-           "rsl.cli.common",
+           "rsl.cli.common", "rsl.cli.conventions",
            "rsl.cli.encode", "rsl.cli.decode", "rsl.cli.simulate", "rsl.cli.curves",
            "rsl.soft", "rsl.field", "rsl.convention", "rsl.conventions",
            # the old module paths, kept for their users
@@ -147,13 +147,13 @@ def test_the_readme_quick_start_runs():
 
 
 @pytest.mark.usefixtures("in_tmp_dir")
-def test_the_readme_shows_the_table_the_example_prints():
-    # The README's list-decoding table is pasted from this script; a decoder change that moves a
-    # figure must move the README with it.
+def test_the_list_decoding_guide_shows_the_table_the_example_prints():
+    # The list-decoding guide's table is pasted from this script; a decoder change that moves a
+    # figure must move the guide with it.
     script = README.parent / "examples" / "list_decoding_table.py"
     out = subprocess.run([sys.executable, str(script)], capture_output=True, text=True,
                          check=True).stdout
     rows = [line for line in out.splitlines() if line.startswith("| (")]
     assert rows
-    readme = README.read_text().splitlines()
-    assert [line for line in rows if line not in readme] == []
+    page = (README.parent / "docs" / "list-decoding.md").read_text().splitlines()
+    assert [line for line in rows if line not in page] == []

@@ -19,7 +19,6 @@ from rsl import _native
 from rsl.channels import symbol_error_probability, symbol_outcomes
 from rsl.cli import main
 from rsl.sim import Run, chunk_result, local_chunks, run_point
-from rsl.sim import decoders as sim_decoders
 from rsl.sim.run import block_rng, channel_key
 from rsl.sim.sources import code_of
 from rsl.soft_channels import channel_snr, soft_frames
@@ -162,8 +161,8 @@ def test_soft_decoders_count_as_decode_soft_answers_on_every_frame(channel, valu
     msgs, _, _, values = native(run, value, 64)
     soft = {"llr" if channel == "awgn" else "probs": values}
     code = code_of(15, 7)
-    for (errors, symbols, bits), (method, params) in zip(got.soft, [("gmd", {}),
-                                                                    ("chase", {"eta": 3})]):
+    for (errors, symbols, bits, _), (method, params) in zip(got.soft, [("gmd", {}),
+                                                                       ("chase", {"eta": 3})]):
         decoded, ok = code.decode_soft(method=method, **soft, **params)
         bad = ~ok | (decoded != msgs).any(axis=1)
         diff = decoded ^ msgs
@@ -172,40 +171,13 @@ def test_soft_decoders_count_as_decode_soft_answers_on_every_frame(channel, valu
         assert bits == np.bitwise_count(diff[bad]).sum()
 
 
-def test_methods_that_skip_decoded_frames_read_only_the_frames_the_classical_decoder_fails(
-        monkeypatch):
-    run = Run(31, 21, "awgn", seed=2, decoders="classical,gmd,chase:2", max_frames=2000)
-    read = []
-    values = _native.channel_values
-    monkeypatch.setattr(_native, "channel_values",
-                        lambda *args: read.append(args[6].copy()) or values(*args))
-    every = chunk_result(run, 4.0, 0, 2000).counts
-    assert np.array_equal(np.concatenate(read), np.arange(2000))
-    # Such methods deliver the classical decoder's message where it decodes: the soft counts
-    # are its counts there, and the method's on the others.
-    monkeypatch.setattr(sim_decoders, "AFTER_CLASSICAL", frozenset({"gmd", "chase"}))
-    read.clear()
-    skipping = chunk_result(run, 4.0, 0, 2000).counts
-    rows = np.concatenate(read)
-    msgs, hard, _, llr = native(run, 4.0, 2000)
-    got, ok = code_of(31, 21).decode_classical(hard)
-    assert np.array_equal(rows, np.flatnonzero(~ok))
-    for (errors, _, _), (method, params) in zip(skipping.soft, [("gmd", {}),
-                                                                 ("chase", {"eta": 2})]):
-        soft, soft_ok = code_of(31, 21).decode_soft(llr[~ok], method=method, **params)
-        wrong = (~soft_ok | (soft != msgs[~ok]).any(axis=1)).sum()
-        assert errors == wrong + (ok & (got != msgs).any(axis=1)).sum()
-    assert skipping.classical_errors == every.classical_errors
-    assert 0 < every.soft[1][0] < every.classical_errors
-
-
 @pytest.mark.parametrize("channel, ebn0", [("awgn", 4.5), ("fsk", 3.0)])
 def test_every_decoders_fer_is_the_numpy_references_within_its_interval(channel, ebn0):
     def fers(impl):
         run = Run(31, 21, channel, seed=1, decoders="classical,gmd,chase:2", max_errors=10**6,
                   max_frames=3000, channel_impl=impl)
         point = run_point(run, ebn0)
-        return [point.classical_errors] + [errors for errors, _, _ in point.soft], point.frames
+        return [point.classical_errors] + [errors for errors, *_ in point.soft], point.frames
 
     (native_errors, frames), (numpy_errors, _) = fers("native"), fers("numpy")
     for a, b in zip(native_errors, numpy_errors):

@@ -74,7 +74,7 @@ def test_a_clean_channel_decodes_every_frame_with_every_decoder(channel):
     run = Run(15, 7, channel, decoders="classical,list,gmd,chase:2", max_frames=600)
     point = run_point(run, 14.0)
     assert point.frames == 600
-    assert point.classical_errors == point.list_errors == 0 and point.soft == ((0, 0, 0),) * 2
+    assert point.classical_errors == point.list_errors == 0 and point.soft == ((0, 0, 0, 0),) * 2
 
 
 def test_the_fsk_classical_fer_is_the_binomial_tail_of_its_symbol_errors():
@@ -214,12 +214,13 @@ def test_the_fer_plot_draws_one_curve_per_decoder():
 
     run = Run(15, 7, "awgn", decoders="classical,gmd,chase:2")
     points = [Point.of(v, Counts(frames=1000, classical_errors=e,
-                                 soft=((e // 2, 0, 0), (0, 0, 0))), 1.0, (0.1, 0.2, 0.3))
+                                 soft=((e // 2, 0, 0, 0), (0, 0, 0, 0))), 1.0, (0.1, 0.2, 0.3))
               for v, e in ((2.0, 300), (3.0, 40))]
     legend = fer_figure(run, points, None).axes[0].get_legend()
     labels = [text.get_text() for text in legend.get_texts()]
-    assert [label.split(",")[0].split(":")[0] for label in labels[:4]] == [
-        "classical decoder", "gmd (soft)", "chase", "P(more than 4 symbol errors)"]
+    assert [label.split(",")[0].split(":")[0] for label in labels[:5]] == [
+        "classical decoder", "gmd (soft)", "chase", "maximum-likelihood lower bound",
+        "P(more than 4 symbol errors)"]
     assert "chase:2 (soft): no frame error" in labels[2]
 
 
@@ -228,14 +229,26 @@ def test_soft_decoders_count_as_decode_soft_answers():
     code = rsl.ReedSolomon(15, 7)
     got = chunk_result(run, 1.5, 0, 64).counts
     msgs, _, probs, _ = soft_frames(code, run, 1.5, 64, block_rng(run, 1.5, 0, 0))
-    for (errors, symbols, bits), (method, params) in zip(got.soft, [("gmd", {}),
-                                                                    ("chase", {"eta": 3})]):
-        decoded, ok = code.decode_soft(probs=probs, method=method, **params)
-        bad = ~ok | (decoded != msgs).any(axis=1)
+    likelier = np.zeros(len(msgs), bool)
+    sent = code.encode(msgs)
+    for (errors, symbols, bits, undetected), (method, params) in zip(
+            got.soft, [("gmd", {}), ("chase", {"eta": 3})]):
+        r = code.decode_soft(probs=probs, method=method, with_codewords=True, **params)
+        decoded, ok = r.messages, r.decoded
+        wrong = (decoded != msgs).any(axis=1)
+        bad = ~ok | wrong
         diff = decoded ^ msgs
         assert errors == bad.sum() > 0
         assert symbols == np.count_nonzero(diff[bad])
         assert bits == np.bitwise_count(diff[bad]).sum()
+        assert undetected == (ok & wrong).sum()
+        # The sent codeword's distance in the same metric as the delivered one's.
+        rows = np.arange(len(msgs))[:, None]
+        hard = probs.argmax(axis=-1)
+        sent_distance = np.log(probs[rows, np.arange(15), hard] /
+                               probs[rows, np.arange(15), sent]).sum(axis=1)
+        likelier |= wrong & (r.distances < sent_distance - 1e-9)
+    assert got.ml_bound == likelier.sum()
 
 
 @pytest.mark.parametrize("decoders, kept", [

@@ -21,7 +21,8 @@ tables, error-rate curves), `cli` (the command line).
 """
 
 from .channels import add_errors, noisy_word
-from .code import Candidates, Correction, Corrections, ReedSolomon
+from .code import (Candidates, Correction, Corrections, RadiusCost, RadiusCostWarning,
+                   ReedSolomon)
 from .params import classical_radius, list_radius
 from .sim.table import Row, simulate
 from .soft import SoftDecoding, SoftDecodings
@@ -32,6 +33,8 @@ __all__ = [
     "Candidates",
     "Correction",
     "Corrections",
+    "RadiusCost",
+    "RadiusCostWarning",
     "ReedSolomon",
     "Row",
     "SoftDecoding",

@@ -61,6 +61,30 @@ def chase_decode(
     symbols_in: NDArray[np.uint8] | None = None,
     reverse: bool = False,
 ) -> tuple[NDArray[np.uint8], NDArray[np.bool_], NDArray[np.float64]]: ...
+def soft_bounds(
+    n: int,
+    k: int,
+    soft: NDArray[np.float64],
+    rows: NDArray[np.int64],
+    codewords: NDArray[np.uint8],
+    threads: int,
+    *,
+    prim: int = 0x11D,
+    symbols_in: NDArray[np.uint8] | None = None,
+    reverse: bool = False,
+) -> tuple[NDArray[np.float64], NDArray[np.float64], NDArray[np.float64]]: ...
+def osd_decode(
+    H: NDArray[np.uint64],
+    n: int,
+    m: int,
+    checks: int,
+    llr: NDArray[np.float64],
+    bound: NDArray[np.float64] | None,
+    order: int,
+    window: int,
+    budget: int,
+    threads: int,
+) -> tuple[NDArray[np.uint8], NDArray[np.float64], NDArray[np.bool_], NDArray[np.bool_]]: ...
 def erasure_trials(
     n: int,
     k: int,
@@ -108,7 +132,7 @@ def tally(
     t_target: int,
     threads: int,
     radius: int = -1,
-) -> tuple[int, int, int, int, int, int, int, int]: ...
+) -> tuple[int, int, int, int, int, int, int, int, int, int]: ...
 # The simulator's soft channels: frames first .. first + count - 1 of chunk `chunk` under the
 # Philox key (seed, point); "awgn" at snr = Ec/N0 of a bit, "fsk" at snr = Es/N0 of a symbol.
 # The error patterns of the hard decisions, or with encode the received words of rsl_engine's
@@ -142,6 +166,9 @@ def channel_values(
 def list_radius(n: int, k: int) -> int: ...
 def list_budget() -> float: ...
 def radius_params(n: int, k: int, r: int) -> tuple[int, int, int, int] | None: ...
+def radius_cost(
+    n: int, k: int, r: int
+) -> tuple[float, float, int | None, int | None, int | None, bool]: ...
 def wu_radius(n: int, k: int) -> int: ...
 def wu_decodable(n: int, k: int) -> bool: ...
 def max_radius(n: int, k: int, *, prim: int = 0x11D) -> int: ...

@@ -21,7 +21,10 @@ array([[1, 2, 3, 4, 5]], dtype=uint8)
 from __future__ import annotations
 
 import functools
+import math
+import warnings
 from collections.abc import Callable
+from dataclasses import dataclass
 from typing import Any, Literal, TypeVar, cast, overload
 
 import numpy as np
@@ -32,14 +35,19 @@ from ._input import erasure_mask, symbol_rows
 from ._within import lists_within, split_lists
 from .convention import DEFAULT_PRIM, Convention
 from .conventions import ConventionProperties
-from .params import check_code, classical_radius
+from .params import LIST_BUDGET, check_code, classical_radius, integer
 from .results import (Bytes, Candidates, Correction, Corrections, Many, ManySoft, One,
                       OneSoft, Rows, Word)
 from .params import check_t_target as _t_target
 from .params import check_threads as _threads
 from .soft import ACCEPT, SoftDecoding, SoftDecodings, decode_soft
 
-__all__ = ["Candidates", "Correction", "Corrections", "ReedSolomon"]
+__all__ = ["CALL_BUDGET", "Candidates", "Correction", "Corrections", "RadiusCost",
+           "RadiusCostWarning", "ReedSolomon"]
+
+#: The predicted seconds of one decode call (all its words, on the threads it uses) past which
+#: a radius beyond list_radius warns with RadiusCostWarning before the work starts.
+CALL_BUDGET: float = 2.0
 
 _F = TypeVar("_F", bound=Callable[..., Any])
 
@@ -59,6 +67,50 @@ def _refuse_erasures(method: _F) -> _F:
     return cast(_F, checked)
 
 
+@dataclass(frozen=True)
+class RadiusCost:
+    """What decode(words, radius=r) is predicted to ask of one word on one core, before any
+    word is decoded (ReedSolomon.radius_cost).
+
+    seconds and bytes are those of the dearest word at the radius (the dearest outcome of
+    Berlekamp–Massey), so they bound a word with any number of errors; bytes is the memory of
+    the interpolation's basis. m, Ly and LQ are the multiplicity and degree bounds almost every
+    word beyond the classical radius is interpolated with, None up to the classical radius,
+    where decoding is classical. refused tells whether decode refuses the radius: past a few
+    seconds a word, or past the decoder's multiplicity, memory or root search bounds, where the
+    figures are those of the least multiplicity that has parameters, as the refusal names them.
+    """
+
+    radius: int
+    seconds: float
+    bytes: int
+    m: int | None
+    Ly: int | None
+    LQ: int | None
+    refused: bool
+
+    def __str__(self) -> str:
+        if self.m is None and not self.refused:
+            return f"radius {self.radius}: classical decoding, {self.seconds * 1e6:.3g} µs a word"
+        if math.isinf(self.seconds):
+            return f"radius {self.radius}: no parameters within the decoder's bounds, refused"
+        return (f"radius {self.radius}: {_seconds(self.seconds)} and "
+                f"{self.bytes / 2**20:.3g} MiB a word on one core (m={self.m}, Ly={self.Ly}, "
+                f"LQ={self.LQ}){', refused by decode' if self.refused else ''}")
+
+
+class RadiusCostWarning(UserWarning):
+    """decode(words, radius=r) is predicted to take longer than CALL_BUDGET seconds; warned
+    once per call, before the work starts. Silence it with warnings.filterwarnings("ignore",
+    category=rsl.RadiusCostWarning)."""
+
+
+def _seconds(value: float) -> str:
+    if math.isinf(value):
+        return "no parameters within the decoder's bounds"
+    return f"{value:.3g} s" if value >= 0.1 else f"{value * 1e3:.3g} ms"
+
+
 class ReedSolomon(ConventionProperties):
     """The (n, k) Reed–Solomon code over GF(2^8) in rsl_engine's layout, or in the convention
     of another implementation that the keywords give (rsl.convention), or a standard's code
@@ -72,7 +124,7 @@ class ReedSolomon(ConventionProperties):
     ValueError: n must be in 2..255, got 256
     """
 
-    __slots__ = ("_conv", "_k", "_list_radius", "_max_radius", "_n")
+    __slots__ = ("_conv", "_k", "_list_radius", "_max_radius", "_n", "_symbol")
 
     def __init__(self, n: int, k: int, *, prim: int = DEFAULT_PRIM, alpha: int = 2,
                  fcr: int = 0, layout: str = "parity-first", interleave: int = 1,
@@ -82,6 +134,7 @@ class ReedSolomon(ConventionProperties):
                                 interleave=interleave, basis=basis)
         self._n, self._k = n, k
         self._list_radius, self._max_radius = self._conv.radii()
+        self._symbol = None
 
     @property
     def n(self) -> int:
@@ -120,13 +173,61 @@ class ReedSolomon(ConventionProperties):
         the predicted seconds, memory and root search steps a word with the parameters."""
         return self._max_radius
 
+    def radius_cost(self, r: int) -> RadiusCost:
+        """What decode(words, radius=r) is predicted to cost a word on one core (seconds) and
+        in memory (bytes), with the interpolation parameters m, Ly, LQ; nothing is decoded,
+        and the answer takes milliseconds. ValueError past max_radius.
+
+        >>> code = ReedSolomon(255, 223)
+        >>> cost = code.radius_cost(17)
+        >>> cost.seconds > 1000 * code.radius_cost(16).seconds, cost.m > 1, cost.refused
+        (True, True, False)
+        >>> code.radius_cost(16)  # classical decoding
+        RadiusCost(radius=16, seconds=..., bytes=0, m=None, Ly=None, LQ=None, refused=False)
+        >>> code.radius_cost(18)
+        Traceback (most recent call last):
+        ...
+        ValueError: radius must be in 0..17 (max_radius) for n=255, k=223, got 18
+        """
+        r = integer(r, "radius")
+        if not 0 <= r <= self._max_radius:
+            raise ValueError(f"radius must be in 0..{self._max_radius} (max_radius) for "
+                             f"n={self._n}, k={self._k}, got {r}")
+        return _radius_cost(self._n, self._k, r)
+
+    def _warn_cost(self, radius: int | None, t_target: int | None, count: int,
+                   threads: int | None) -> None:
+        # The default radius stays within its budget by design; an explicit one past it may
+        # cost hours: say so once, before the work, with the figure.
+        if radius is None or t_target is not None or count == 0:
+            return
+        try:
+            r = integer(radius, "radius")
+        except TypeError:
+            return  # refused with its message by the decoder
+        if not self._list_radius < r <= self._max_radius:
+            return
+        cost = _radius_cost(self._n, self._k, r)
+        if cost.refused:
+            return  # the decoder's own ValueError names the cost
+        cores = min(_threads(threads), count)
+        total = cost.seconds * count / cores
+        if total > CALL_BUDGET:
+            warnings.warn(
+                f"decoding {count} word{'s' if count != 1 else ''} at radius {r} is predicted "
+                f"to take {_seconds(total)} on {cores} thread{'s' if cores != 1 else ''} "
+                f"({_seconds(cost.seconds)} a word; list_radius {self._list_radius} costs at "
+                f"most {_seconds(LIST_BUDGET)})", RadiusCostWarning, stacklevel=3)
+
     def __repr__(self) -> str:
         more = self._conv.describe()
         head = (f"ReedSolomon(n={self._n}, k={self._k}{', ' if more else ''}{more}): "
                 f"classical radius {self.classical_radius}")
         if not self.list_decodable:
-            return f"{head}, no list decoding by default (max {self._max_radius})"
-        return f"{head}, list radius {self._list_radius} (max {self._max_radius})"
+            head = f"{head}, no list decoding by default (max {self._max_radius})"
+        else:
+            head = f"{head}, list radius {self._list_radius} (max {self._max_radius})"
+        return head if self._symbol is None else f"{head}; {self._symbol}"
 
     @overload
     def encode(self, messages: Many, *, threads: int | None = None) -> Rows: ...
@@ -193,6 +294,7 @@ class ReedSolomon(ConventionProperties):
         """
         conv = self._conv
         rows, single = conv.words(words)
+        self._warn_cost(radius, t_target, len(rows), threads)
         radius = conv.list_radius(t_target, radius, self._list_radius)
         found: Any
         if radius is None:
@@ -232,6 +334,7 @@ class ReedSolomon(ConventionProperties):
         """
         conv = self._conv
         rows = conv.words_in(conv.words(words)[0])
+        self._warn_cost(radius, t_target, len(rows), threads)
         radius = conv.list_radius(t_target, radius, self._list_radius)
         if radius is not None:
             sizes, messages = lists_within(self._n, self._k, rows, t_target, radius,
@@ -380,3 +483,9 @@ errata_positions=array([ 2,  7,  9, 11, 12, 13, 14]), error_count=3)
             raise TypeError(f"with_codewords must be True or False, got {with_codewords!r:.40}")
         return decode_soft(self._n, self._k, llr, probs, method, threads, with_codewords,
                            parameters, accept=accept, **self._conv.soft_keywords())
+
+
+@functools.cache
+def _radius_cost(n: int, k: int, r: int) -> RadiusCost:
+    seconds, size, m, Ly, LQ, refused = _native.radius_cost(n, k, r)
+    return RadiusCost(r, seconds, int(size), m, Ly, LQ, refused)

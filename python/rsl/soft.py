@@ -264,7 +264,13 @@ def others_bound(codewords: Bytes, hard: Bytes, gaps: Floats, checks: int) -> Fl
     """The least distance any codeword other than each of codewords (F, n) can have: it
     differs from the codeword in more than `checks` = n − k positions, and wherever the codeword
     keeps the hard decision it pays at least that symbol's gap; 0 when the codeword leaves the
-    hard decisions in more than `checks` positions (Taipale and Pursley, 1991)."""
+    hard decisions in more than `checks` positions (Taipale and Pursley, 1991).
+
+    >>> hard = np.zeros((1, 7), np.uint8)
+    >>> gaps = np.array([[0.5, 0.1, 2.0, 3.0, 0.2, 4.0, 1.0]])
+    >>> codeword = hard.copy(); codeword[0, 1] = 6  # one symbol changed, at the gap 0.1
+    >>> others_bound(codeword, hard, gaps, checks=4)  # the 4 least gaps of the other 6
+    array([3.7])"""
     changed = codewords != hard
     w = np.count_nonzero(changed, axis=1)
     take = checks + 1 - w
@@ -334,12 +340,12 @@ def _method_candidates(n: int, k: int, channel: Metric, given: Channel, t: Trans
         llr = soft_osd.bit_llrs(given.values[rows], m)
         into = None if t is None else t.into
         exact = isinstance(given, Bits)
-        words, _, found, stopped = soft_osd.osd_candidates(
+        words, _, hit, stopped = soft_osd.osd_candidates(
             n, k, prim, into, reverse, llr, bound if exact else None, checked, threads)
-        native = words[found] if t is None else t.words_in(words[found])
+        native = words[hit] if t is None else t.words_in(words[hit])
         messages, _ = _native.decode_classical(n, k, np.ascontiguousarray(native), None,
                                                threads, prim=prim)
-        return rows[found], messages, rows[stopped]
+        return rows[hit], messages, rows[stopped]
     per = (1 << eta) - 1 if method == "chase" else (n - k + 1) // 2
     step = max(1, min(_SYMBOLS_PER_BLOCK // n, _TRIALS_PER_CALL // per))
     out_rows, out_msgs = [], []

@@ -378,6 +378,8 @@ FrameTally& FrameTally::operator+=(const FrameTally& o) {
     classical_errors += o.classical_errors;
     classical_symbols += o.classical_symbols;
     classical_bits += o.classical_bits;
+    list_undetected += o.list_undetected;
+    classical_undetected += o.classical_undetected;
     return *this;
 }
 
@@ -446,6 +448,7 @@ bool tally_frames(int32_t n, int32_t k, const uint8_t* messages, const uint8_t* 
             }
             if (!found) {
                 const Wrong w = wrong_symbols(delivered, sent, uk);
+                part.list_undetected += !list.empty();
                 ++part.list_errors;
                 part.list_symbols += w.symbols;
                 part.list_bits += w.bits;
@@ -455,6 +458,7 @@ bool tally_frames(int32_t n, int32_t k, const uint8_t* messages, const uint8_t* 
                                           msg.data());
             if (!ok || !std::equal(msg.begin(), msg.end(), sent)) {
                 const Wrong w = wrong_symbols(msg.data(), sent, uk);
+                part.classical_undetected += ok;
                 ++part.classical_errors;
                 part.classical_symbols += w.symbols;
                 part.classical_bits += w.bits;

@@ -98,6 +98,10 @@ struct FrameTally {
     uint64_t classical_errors = 0;  // failure, or a message other than the one sent
     uint64_t classical_symbols = 0;
     uint64_t classical_bits = 0;
+    // Wrong and flagged decoded: a list of candidates without the sent message, a classical
+    // decode to another message.
+    uint64_t list_undetected = 0;
+    uint64_t classical_undetected = 0;
 
     FrameTally& operator+=(const FrameTally& o);
 };

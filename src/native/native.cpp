@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -612,7 +613,7 @@ py::tuple tally(int32_t n, int32_t k, const py::buffer& messages, const py::buff
     });
     return py::make_tuple(t.list_errors, t.list_multi, t.list_candidates, t.list_symbols,
                           t.list_bits, t.classical_errors, t.classical_symbols,
-                          t.classical_bits);
+                          t.classical_bits, t.list_undetected, t.classical_undetected);
 }
 
 std::optional<py::dict> complete_params_of(int32_t n, int32_t k, int32_t t, int32_t d_Lam,
@@ -639,6 +640,49 @@ std::optional<py::tuple> radius_params(int32_t n, int32_t k, int32_t r) {
     const auto P = rsl::complete_params_serving(n, k, r, d_Lam, n - k + 1 - d_Lam);
     if (!P) return std::nullopt;
     return py::make_tuple(P->m, P->Ly, P->LQ, P->t);
+}
+
+// What decode_within at radius r asks of one word, before any word: the predicted seconds and
+// bytes of the dearest outcome of Berlekamp–Massey (the figures bound every word), and the
+// parameters (m, Ly, LQ) of the balanced outcome almost every word has, None within the
+// classical radius; and whether the decoder refuses the radius (some outcome past the bounds of
+// complete_fits, or past complete_max_seconds).
+py::tuple radius_cost(int32_t n, int32_t k, int32_t r) {
+    rsl::entry::check_batch_code(n, k);
+    const int32_t N = n - k;
+    if (r < 0 || r > rsl::complete_radius(n, k))
+        throw py::value_error("radius out of range");
+    if (r <= N / 2)  // the classical decoder: what complete_word_costs gives every radius
+        return py::make_tuple(rsl::complete_word_costs(n, k, 0.0)[0], 0.0, py::none(),
+                              py::none(), py::none(), false);
+    // As complete_word_costs counts a radius: each outcome d_Lam that reaches it with the
+    // cheapest parameters serving it, and the dearest of them.
+    // An outcome with no parameters within the decoder's bounds is priced as its refusal
+    // names it: at the least multiplicity that has any.
+    double seconds = 0, bytes = 0;
+    bool fits = true;
+    py::object m = py::none(), Ly = py::none(), LQ = py::none();
+    for (int32_t d_Lam = N + 1 - r; d_Lam <= r; ++d_Lam) {
+        auto P = rsl::complete_params_serving(n, k, r, d_Lam, N + 1 - d_Lam);
+        if (!P) {
+            fits = false;
+            P = rsl::complete_params_unbounded(n, k, r, d_Lam, N + 1 - d_Lam);
+        }
+        if (!P) {
+            seconds = std::numeric_limits<double>::infinity();
+            continue;
+        }
+        const rsl::CompleteLoad load = rsl::complete_load(n, *P);
+        seconds = std::max(seconds, load.seconds);
+        bytes = std::max(bytes, load.bytes);
+        if (d_Lam == (N + 1) / 2) {
+            m = py::int_(P->m);
+            Ly = py::int_(P->Ly);
+            LQ = py::int_(P->LQ);
+        }
+    }
+    return py::make_tuple(seconds, bytes, m, Ly, LQ,
+                          !fits || !(seconds <= rsl::complete_max_seconds));
 }
 
 // A fact about the code (n, k), asked of a code the batch functions accept.
@@ -757,6 +801,10 @@ PYBIND11_MODULE(_native, m) {
           "The parameters (m, Ly, LQ, radius served) of the balanced outcome of Berlekamp-Massey "
           "at radius r, None within the classical radius", py::arg("n"), py::arg("k"),
           py::arg("r"));
+    m.def("radius_cost", &radius_cost,
+          "What decode_within at radius r predicts for one word on one core: (seconds, bytes, "
+          "m, Ly, LQ, refused), the parameters None within the classical radius",
+          py::arg("n"), py::arg("k"), py::arg("r"));
     m.def("wu_radius", &code_fact<rsl::list_radius>, "wu_decode's list radius", py::arg("n"),
           py::arg("k"));
     m.def("wu_decodable", &code_fact<rsl::list_decodable>,

@@ -94,7 +94,7 @@ def run_command(run: Run, values: list[float], args: argparse.Namespace, out: Te
     >>> run_command(Run(15, 5, "exact", max_errors=5), [8], args, out)
     0
     >>> out.getvalue().splitlines()[-1].split("|")[:2]  # doctest: +NORMALIZE_WHITESPACE +ELLIPSIS
-    ['      8       256 ', '    256 1.000e+00 [9.86e-01, 1.00e+00] ...']
+    ['      8       256 ', '    256 1.000e+00     0 [9.86e-01, 1.00e+00] ...']
 """
     plot = check_plot(args.plot)  # before the long run, not after it
     success_plot = None

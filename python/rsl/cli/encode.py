@@ -6,6 +6,7 @@ from __future__ import annotations
 import argparse
 import json
 import random
+import sys
 from typing import Any, TextIO
 
 from ..channels import add_errors
@@ -52,6 +53,8 @@ def run(args: argparse.Namespace, out: TextIO) -> None:
     [161, 29, 145, 45, 1, 2, 3]
     """
     code = code_from_args(args)
+    if code is not None and code.symbol is not None:
+        print(f"rsl encode: {code.symbol} (--block J for another block)", file=sys.stderr)
     if code is None:
         size, width, field = args.n, args.k, 256
     else:

@@ -16,18 +16,12 @@ import numpy as np
 
 from ..soft import METHODS
 
-__all__ = ["AFTER_CLASSICAL", "DEFAULT", "HARD", "SOFT_CHANNELS", "check_decoders",
-           "parse_decoders", "prefix", "reads_every_word", "soft_call", "soft_labels"]
+__all__ = ["DEFAULT", "HARD", "SOFT_CHANNELS", "check_decoders", "parse_decoders", "prefix",
+           "soft_call", "soft_labels"]
 
 HARD = ("classical", "list")  #: decoders of the hard decisions alone
 DEFAULT = "classical,list"
 SOFT_CHANNELS = ("awgn", "fsk")  #: the channels whose frames carry reliabilities
-#: The soft methods that work only on the words whose hard decisions the classical decoder
-#: cannot decode and deliver its message for the others: a frame it decodes needs no
-#: reliabilities for them. A method left out gets the reliabilities of every frame. None
-#: qualifies today: decode_soft weighs every word's classical codeword, certifies it or searches
-#: past it, and flags it by the acceptance test, all from the word's reliabilities.
-AFTER_CLASSICAL: frozenset[str] = frozenset()
 
 
 def _parameter(method: str) -> str | None:
@@ -118,15 +112,6 @@ def soft_labels(decoders: str) -> list[str]:
     >>> soft_labels("classical,gmd,chase:2")
     ['gmd', 'chase:2']"""
     return [label for label in decoders.split(",") if label not in HARD]
-
-
-def reads_every_word(decoders: str) -> bool:
-    """Whether some soft decoder of a normalised list reads the reliabilities of frames the
-    classical decoder decodes.
-
-    >>> reads_every_word("classical,chase:1,gmd"), reads_every_word("classical")
-    (True, False)"""
-    return any(soft_call(label)[0] not in AFTER_CLASSICAL for label in soft_labels(decoders))
 
 
 def soft_call(label: str) -> tuple[str, dict[str, Any]]:

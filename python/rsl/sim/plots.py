@@ -141,6 +141,9 @@ def fer_figure(run: Run, points: Sequence[Point], list_radius: int | None) -> Fi
     for who, label, color, marker, size in decoders:
         shown += _draw_decoder(ax, pts, recs, who, label,
                                dict(color=color, marker=marker, markersize=size))
+    if run.soft:  # frames where some decoder found a likelier codeword than the one sent
+        shown += _draw_decoder(ax, pts, recs, "ml", "maximum-likelihood lower bound",
+                               dict(color="black", marker="_", markersize=10, linestyle="--"))
     t0 = classical_radius(run.n, run.k)
     if run.channel != "exact" and pts:
         x = np.array([p.value for p in pts], dtype=float)

@@ -52,7 +52,10 @@ class Point:
     classical_errors: int
     classical_symbols: int
     classical_bits: int
-    soft: tuple[tuple[int, int, int], ...]  #: as in Counts
+    list_undetected: int
+    classical_undetected: int
+    ml_bound: int
+    soft: tuple[tuple[int, int, int, int], ...]  #: as in Counts
     seconds: float
     decoder_seconds: tuple[float, ...] = ()  #: each decoder's, in the run's order
 
@@ -65,8 +68,9 @@ class Point:
     def from_record(cls, record: dict[str, Any]) -> Point:
         decoders = str(record.get("decoders", DEFAULT)).split(",")
         hard = [int(record.get(name, 0)) for name in Counts._fields[:-1]]
-        soft = tuple(tuple(int(record[f"{prefix(who)}_{what}"])
-                           for what in ("errors", "symbols", "bits"))
+        # Files written before undetected errors were counted have none.
+        soft = tuple(tuple(int(record.get(f"{prefix(who)}_{what}", 0))
+                           for what in ("errors", "symbols", "bits", "undetected"))
                      for who in decoders if who not in HARD)
         seconds = tuple(float(record.get(f"{prefix(who)}_seconds", 0.0)) for who in decoders)
         return cls.of(float(record["value"]), Counts._make([*hard, soft]),
@@ -80,28 +84,36 @@ class Point:
         group of columns per decoder (named by its prefix) in the run's order."""
         decoders = run.decoders.split(",")
         seconds = dict(zip(decoders, self.decoder_seconds))
-        errors: dict[str, tuple[int, int, int]] = {}
+        errors: dict[str, tuple[int, int, int, int]] = {}
         out: dict[str, Any] = {**run.settings(), "value": self.value, "frames": self.frames}
         soft = iter(self.soft)
         for who in decoders:
             if who in HARD:
                 out |= {name: getattr(self, name) for name in _HARD_FIELDS[who]}
-                errors[who] = tuple(out[f"{who}_{what}"] for what in ("errors", "symbols", "bits"))
+                errors[who] = tuple(out[f"{who}_{what}"]
+                                    for what in ("errors", "symbols", "bits", "undetected"))
             else:
-                errors[who] = next(soft, (0, 0, 0))
-                out |= dict(zip((f"{prefix(who)}_{what}" for what in ("errors", "symbols", "bits")),
+                errors[who] = next(soft, (0, 0, 0, 0))
+                out |= dict(zip((f"{prefix(who)}_{what}"
+                                 for what in ("errors", "symbols", "bits", "undetected")),
                                 errors[who]))
         out["seconds"] = self.seconds
         out |= {f"{prefix(who)}_seconds": seconds.get(who, 0.0) for who in decoders}
         frames = max(self.frames, 1)
+        if run.soft:
+            fer, lo, hi = fer_interval(self.ml_bound, frames)
+            out |= {"ml_bound": self.ml_bound, "ml_fer": fer, "ml_fer_low": lo, "ml_fer_high": hi}
         for who in decoders:
-            wrong, symbols, bits = errors[who]
+            wrong, symbols, bits, undetected = errors[who]
             fer, lo, hi = fer_interval(wrong, frames)
             p, spent = prefix(who), seconds.get(who, 0.0)
             out |= {f"{p}_fer": fer, f"{p}_fer_low": lo, f"{p}_fer_high": hi,
                     f"{p}_ser": symbols / (frames * run.k), f"{p}_ber": bits / (frames * run.k * 8),
                     f"{p}_frames_per_s": self.frames / spent if spent > 0 else 0.0,
-                    f"{p}_ms_per_frame": spent / frames * 1e3}
+                    f"{p}_ms_per_frame": spent / frames * 1e3,
+                    f"{p}_undetected_share": undetected / wrong if wrong else 0.0}
+            if run.soft:  # how far from maximum likelihood on the same frames
+                out[f"{p}_vs_ml"] = wrong / self.ml_bound if self.ml_bound else float("nan")
         if "list" in decoders:
             out["mean_list"] = self.list_candidates / frames
         tail_c, tail_l = tails(run, self.value)
@@ -125,7 +137,7 @@ def run_point(
     value = run.check_value(value)
     source = source or local_chunks()
     start = time.perf_counter()
-    total = Chunk(Counts(soft=((0, 0, 0),) * len(run.soft)), ())
+    total = Chunk(Counts(soft=((0, 0, 0, 0),) * len(run.soft)), ())
     chunks = source(run, value, chunk_sizes(run))
     try:
         for part in chunks:

@@ -172,7 +172,10 @@ class Run:
 class Counts(NamedTuple):
     """What a chunk, and then a point, adds up. The list and classical fields stay 0 for a
     run without that decoder; `soft` holds each soft decoder's (frame errors, wrong message
-    symbols, wrong message bits), in the run's order."""
+    symbols, wrong message bits, undetected errors), in the run's order. An undetected error
+    is a wrong message flagged decoded (for the list decoder: a list of candidates without
+    the sent message). ml_bound counts the frames where some soft decoder delivered a
+    codeword more likely than the one sent: a maximum-likelihood decoder errs there too."""
 
     frames: int = 0
     list_errors: int = 0  #: frames whose sent message is not in the list
@@ -183,13 +186,16 @@ class Counts(NamedTuple):
     classical_errors: int = 0
     classical_symbols: int = 0
     classical_bits: int = 0
-    soft: tuple[tuple[int, int, int], ...] = ()
+    list_undetected: int = 0
+    classical_undetected: int = 0
+    ml_bound: int = 0
+    soft: tuple[tuple[int, int, int, int], ...] = ()
 
     def __add__(self, other: object) -> Counts:
         assert isinstance(other, Counts)
-        mine, theirs = self.soft or ((0, 0, 0),) * len(other.soft), other.soft
+        mine, theirs = self.soft or ((0, 0, 0, 0),) * len(other.soft), other.soft
         soft = tuple(tuple(a + b for a, b in zip(x, y)) for x, y in
-                     zip(mine, theirs or ((0, 0, 0),) * len(mine)))
+                     zip(mine, theirs or ((0, 0, 0, 0),) * len(mine)))
         return Counts._make([*(a + b for a, b in zip(self[:-1], other[:-1])), soft])
 
 
@@ -213,11 +219,11 @@ def least_errors(run: Run, counts: Counts) -> int:
     both).
 
     >>> least_errors(Run(15, 7, "awgn", decoders="classical,gmd"),
-    ...              Counts(classical_errors=9, soft=((4, 6, 7),)))
+    ...              Counts(classical_errors=9, soft=((4, 6, 7, 0),)))
     4"""
     by_name = {"classical": counts.classical_errors, "list": counts.list_errors}
     hard = [by_name[d] for d in run.decoders.split(",") if d in HARD]
-    return min(hard + [errors for errors, _, _ in counts.soft])
+    return min(hard + [soft[0] for soft in counts.soft])
 
 
 def chunk_sizes(run: Run) -> Iterator[int]:

@@ -27,7 +27,6 @@ from ..channels import frames
 from ..code import ReedSolomon
 from ..params import check_threads
 from ..soft_channels import channel_snr, soft_frames, symbol_bits
-from .decoders import reads_every_word
 from .run import Chunk, Counts, Run, block_rng, channel_key, chunk_rng, make_code
 
 __all__ = [
@@ -69,12 +68,14 @@ def chunk_frames(run: Run, value: float, chunk: int, size: int) -> Frames:
 
 
 def _wrong(delivered: np.ndarray, decoded: np.ndarray, msgs: np.ndarray
-           ) -> tuple[int, int, int]:
-    """(frame errors, wrong message symbols, wrong message bits) of delivered messages."""
-    bad = ~decoded | (delivered != msgs).any(axis=1)
+           ) -> tuple[int, int, int, int]:
+    """(frame errors, wrong message symbols, wrong message bits, undetected errors: wrong
+    and flagged decoded) of delivered messages."""
+    wrong = (delivered != msgs).any(axis=1)
+    bad = ~decoded | wrong
     diff = delivered[bad] ^ msgs[bad]
     return (int(bad.sum()), int(np.count_nonzero(diff)),
-            int(np.bitwise_count(diff).sum(dtype=np.int64)))
+            int(np.bitwise_count(diff).sum(dtype=np.int64)), int((decoded & wrong).sum()))
 
 
 def _timed(seconds: dict[str, float], who: str, call: Callable[[], Any]) -> Any:
@@ -92,7 +93,9 @@ def _decode_hard(run: Run, msgs: np.ndarray, received: np.ndarray, erased: np.nd
         return _decode_by_object(run, msgs, received, erased, threads, seconds)
     n, k = run.n, run.k
     mask = None if erased is None else erased.view(np.uint8)
-    tally: tuple[int, ...] = (0,) * 8
+    # The native tally's order: list errors, multi, candidates, symbols, bits; classical
+    # errors, symbols, bits; list and classical undetected errors.
+    tally: tuple[int, ...] = (0,) * 10
     if "list" in names:
         tally = _timed(seconds, "list", lambda: _native.tally(
             n, k, msgs, received, mask, run.t_target, threads, run.list_decoder_radius()))
@@ -106,12 +109,13 @@ def _decode_hard(run: Run, msgs: np.ndarray, received: np.ndarray, erased: np.nd
             spent = (time.perf_counter() - start) * len(msgs) / max(few, 1)
             seconds["classical"] = seconds.get("classical", 0.0) + spent
         else:
-            tally = (*tally[:5], 0, 0, 0)
+            tally = (*tally[:5], 0, 0, 0, tally[8], 0)
     elif "classical" in names:
         got, ok = _timed(seconds, "classical", lambda: _native.decode_classical(
             n, k, received, mask, threads))
-        tally = (*tally[:5], *_wrong(got, ok, msgs))
-    return Counts._make([len(msgs), *tally, ()])
+        errors, symbols, bits, undetected = _wrong(got, ok, msgs)
+        tally = (*tally[:5], errors, symbols, bits, 0, undetected)
+    return Counts._make([len(msgs), *tally, 0, ()])
 
 
 def _decode_by_object(run: Run, msgs: np.ndarray, received: np.ndarray,
@@ -125,7 +129,7 @@ def _decode_by_object(run: Run, msgs: np.ndarray, received: np.ndarray,
     code = code_of(run.n, run.k, run.code)
     got, ok = _timed(seconds, "classical", lambda: code.decode_classical(
         received, erasures=erased, threads=threads))
-    tally = [0] * 8
+    tally = [0] * 10
     if "list" in names:
         lists = _timed(seconds, "list", lambda: code.decode(
             received, radius=run.list_decoder_radius(), threads=threads))
@@ -142,12 +146,14 @@ def _decode_by_object(run: Run, msgs: np.ndarray, received: np.ndarray,
         delivered = np.array([cands[0] if len(cands) else other for cands, other in
                               zip(lists, fallback, strict=True)], dtype=np.uint8
                              ).reshape(msgs.shape)
-        errors, symbols, bits = _wrong(delivered[~found], np.zeros((~found).sum(), dtype=bool),
-                                       msgs[~found])
+        errors, symbols, bits, _ = _wrong(delivered[~found],
+                                          np.zeros((~found).sum(), dtype=bool), msgs[~found])
         tally[:5] = [errors, int((sizes > 1).sum()), int(sizes.sum()), symbols, bits]
+        tally[8] = int(((sizes > 0) & ~found).sum())
     if "classical" in names:
-        tally[5:] = _wrong(got, ok, msgs)
-    return Counts._make([len(msgs), *tally, ()])
+        errors, symbols, bits, undetected = _wrong(got, ok, msgs)
+        tally[5:8], tally[9] = [errors, symbols, bits], undetected
+    return Counts._make([len(msgs), *tally, 0, ()])
 
 
 def decode_and_count(run: Run, sent: Frames, threads: int | None) -> Counts:
@@ -170,45 +176,68 @@ def soft_chunk(run: Run, value: float, chunk: int, size: int, threads: int | Non
     decoders their reliabilities (`ReedSolomon.decode_soft`).
 
     >>> run = Run(15, 7, "awgn", decoders="classical,gmd")
-    >>> soft_chunk(run, 12.0, 0, 100).counts.soft  # (errors, symbols, bits) of gmd
-    ((0, 0, 0),)"""
-    from .decoders import soft_call
-
+    >>> soft_chunk(run, 12.0, 0, 100).counts.soft  # (errors, symbols, bits, undetected)
+    ((0, 0, 0, 0),)"""
     code, count = code_of(run.n, run.k, run.code), check_threads(threads)
     width = symbol_bits(code) if run.channel == "awgn" else 2 << symbol_bits(code)
     block = max(1, _BLOCK_VALUES // (run.n * width))
-    total = Counts(soft=((0, 0, 0),) * len(run.soft))
+    total = Counts(soft=((0, 0, 0, 0),) * len(run.soft))
     seconds: dict[str, float] = {}
     for b, start in enumerate(range(0, size, block)):
         rng = block_rng(run, value, chunk, b)
         msgs, hard, soft, erased = soft_frames(code, run, value, min(block, size - start), rng)
         part = _decode_hard(run, msgs, hard, erased, count, seconds)
-        tallies = []
-        llr, probs = (soft, None) if run.channel == "awgn" else (None, soft)
-        for who in run.soft:
-            method, params = soft_call(who)
-            got, ok = _timed(seconds, who, lambda: code.decode_soft(
-                llr, probs=probs, method=method, threads=count, **params))
-            tallies.append(_wrong(got, ok, msgs))
-        total += part._replace(soft=tuple(tallies))
+        tallies, likelier = _decode_soft(run, code, msgs, soft, count, seconds)
+        total += part._replace(soft=tallies, ml_bound=likelier)
     return Chunk(total, _seconds(run, seconds))
 
 
-def _classical(run: Run, received: np.ndarray, erased: np.ndarray | None, threads: int
-               ) -> tuple[np.ndarray, np.ndarray]:
-    if run.code:
-        code = code_of(run.n, run.k, run.code)
-        got, ok = code.decode_classical(received, erasures=erased, threads=threads)
-        return got, np.asarray(ok)
-    mask = None if erased is None else erased.view(np.uint8)
-    return _native.decode_classical(run.n, run.k, received, mask, threads)
+def _decode_soft(run: Run, code: ReedSolomon, msgs: np.ndarray, soft: np.ndarray, threads: int,
+                 seconds: dict[str, float]) -> tuple[tuple[tuple[int, int, int, int], ...], int]:
+    """Each soft decoder's tally on the frames, and the frames where some decoder delivered a
+    codeword more likely than the one sent: a maximum-likelihood decoder errs on those too."""
+    from .decoders import soft_call
+
+    llr, probs = (soft, None) if run.channel == "awgn" else (None, soft)
+    sent = _sent_distances(code, msgs, soft, run.channel == "awgn")
+    tallies = []
+    likelier = np.zeros(len(msgs), bool)
+    for who in run.soft:
+        method, params = soft_call(who)
+        got = _timed(seconds, who, lambda: code.decode_soft(
+            llr, probs=probs, method=method, threads=threads, with_codewords=True, **params))
+        tallies.append(_wrong(got.messages, _per_frame(got.decoded), msgs))
+        wrong = (got.messages != msgs).any(axis=1)
+        # Distances are equal to the last bits on the sent codeword itself: a margin keeps a
+        # right answer from counting.
+        nearer = got.distances < sent - 1e-9 * np.maximum(1.0, np.abs(sent))
+        likelier |= wrong & (nearer if nearer.ndim == 1 else nearer.any(axis=1))
+    return tuple(tallies), int(likelier.sum())
 
 
-def _wrong_at(delivered: np.ndarray, msgs: np.ndarray, bad: np.ndarray) -> tuple[int, int, int]:
-    """_wrong's counts where the rows `bad` are the frame errors."""
-    diff = delivered[bad] ^ msgs[bad]
-    return (len(bad), int(np.count_nonzero(diff)),
-            int(np.bitwise_count(diff).sum(dtype=np.int64)))
+def _per_frame(flags: np.ndarray) -> np.ndarray:
+    """One flag a frame from one a codeword: all of an interleaved block's."""
+    return flags if flags.ndim == 1 else flags.all(axis=1)
+
+
+def _sent_distances(code: ReedSolomon, msgs: np.ndarray, soft: np.ndarray, llr: bool
+                    ) -> np.ndarray:
+    """The distance of each frame's sent codeword from the hard decisions in decode_soft's
+    metric: Σ |LLR| over the bits where they differ, or Σ ln P(hard) / P(sent) over the
+    symbols; (N,) or, interleaved, (N, I) one a codeword."""
+    sent = code.encode(msgs)
+    if llr:
+        m = soft.shape[-1]
+        bits = np.unpackbits(sent[..., None], axis=-1, count=m, bitorder="little")
+        cost = np.where((bits == 1) != (soft < 0), np.abs(soft), 0.0).sum(axis=-1)
+    else:
+        top = soft.max(axis=-1)
+        with np.errstate(divide="ignore"):
+            cost = np.log(top) - np.log(np.take_along_axis(soft, sent[..., None], -1)[..., 0])
+    i = code.interleave
+    if i == 1:
+        return cost.sum(axis=-1)
+    return cost.reshape(len(cost), -1, i).sum(axis=1)
 
 
 def native_frames(run: Run, value: float, chunk: int, size: int, threads: int | None = 1
@@ -232,17 +261,13 @@ def native_frames(run: Run, value: float, chunk: int, size: int, threads: int | 
 def native_soft_chunk(run: Run, value: float, chunk: int, size: int, threads: int | None = 1,
                       sent: Frames | None = None) -> Chunk:
     """Chunk `chunk` of a run drawn as channel samples by the native channel: the hard
-    decisions of every frame first (`sent`, when native_frames has drawn them already), then
-    the reliabilities of the frames a soft decoder reads, a block at a time. Soft decoders that
-    work after the classical decoder alone (rsl.sim.decoders.AFTER_CLASSICAL) read the frames
-    it fails on; otherwise, or with erasures (which the soft decoders' own classical pass does
-    not take), every frame. A frame's reliabilities do not depend on which frames are read.
+    decisions of every frame first (`sent`, when native_frames has drawn them already), which
+    the hard decoders read, then the reliabilities for the soft decoders a block of frames at a
+    time. A frame's reliabilities do not depend on the block it is drawn in.
 
     >>> run = Run(15, 7, "awgn", decoders="classical,gmd")
-    >>> native_soft_chunk(run, 12.0, 0, 100).counts.soft  # (errors, symbols, bits) of gmd
-    ((0, 0, 0),)"""
-    from .decoders import soft_call
-
+    >>> native_soft_chunk(run, 12.0, 0, 100).counts.soft  # (errors, symbols, bits, undetected)
+    ((0, 0, 0, 0),)"""
     code, count = code_of(run.n, run.k, run.code), check_threads(threads)
     n, m = run.n, symbol_bits(code)
     snr, key = channel_snr(run, value, m), channel_key(run, value)
@@ -250,40 +275,19 @@ def native_soft_chunk(run: Run, value: float, chunk: int, size: int, threads: in
     if sent is None:
         sent = _timed(seconds, "channel", lambda: native_frames(run, value, chunk, size, count))
     msgs, received, erased = sent
-    names = run.decoders.split(",")
-    if "list" in names or run.code:
-        counts = _decode_hard(run, msgs, received, erased, count, seconds)
-        if not run.soft:
-            return Chunk(counts, _seconds(run, seconds))
-        got, ok = _classical(run, received, None, count)
-        differs = (got != msgs).any(axis=1)
-    else:
-        got, ok = _timed(seconds, "classical", lambda: _classical(run, received, erased, count))
-        differs = (got != msgs).any(axis=1)  # one pass over the chunk, for every tally below
-        wrong = (_wrong_at(got, msgs, np.flatnonzero(~ok | differs)) if "classical" in names
-                 else (0, 0, 0))
-        counts = Counts(len(msgs), 0, 0, 0, 0, 0, *wrong)
-        if not run.soft:
-            return Chunk(counts, _seconds(run, seconds))
-    every = reads_every_word(run.decoders) or bool(run.erasure_threshold)
-    rows = np.arange(size) if every else np.flatnonzero(~ok)
-    # What the classical decoder delivers is every soft decoder's on the frames it decodes.
-    base = (0, 0, 0) if every else _wrong_at(got, msgs, np.flatnonzero(ok & differs))
-    tallies: list[tuple[int, int, int]] = [base] * len(run.soft)
+    total = _decode_hard(run, msgs, received, erased, count, seconds)
+    if not run.soft:
+        return Chunk(total, _seconds(run, seconds))
+    total = total._replace(soft=((0, 0, 0, 0),) * len(run.soft))
     width = m if run.channel == "awgn" else 1 << m
     step = max(1, _BLOCK_VALUES // (n * width))
-    for begin in range(0, len(rows), step):
-        block = rows[begin:begin + step]
+    for begin in range(0, size, step):
+        block = np.arange(begin, min(size, begin + step))
         values = _timed(seconds, "channel", lambda: _native.channel_values(
             run.channel, n, m, snr, key, chunk, block, received[block], count))
-        llr, probs = (values, None) if run.channel == "awgn" else (None, values)
-        for i, who in enumerate(run.soft):
-            method, params = soft_call(who)
-            got_s, ok_s = _timed(seconds, who, lambda: code.decode_soft(
-                llr, probs=probs, method=method, threads=count, **params))
-            errors, symbols, bits = _wrong(got_s, ok_s, msgs[block])
-            tallies[i] = (tallies[i][0] + errors, tallies[i][1] + symbols, tallies[i][2] + bits)
-    return Chunk(counts._replace(soft=tuple(tallies)), _seconds(run, seconds))
+        tallies, likelier = _decode_soft(run, code, msgs[block], values, count, seconds)
+        total += Counts(soft=tallies, ml_bound=likelier)
+    return Chunk(total, _seconds(run, seconds))
 
 
 def chunk_result(run: Run, value: float, chunk: int, size: int, threads: int | None = 1
@@ -308,7 +312,8 @@ def chunk_counts(run: Run, value: float, chunk: int, size: int, threads: int | N
 
     >>> chunk_counts(Run(15, 5, "exact"), 5, 0, 64)  # within the classical radius
     Counts(frames=64, list_errors=0, list_multi=0, list_candidates=64, list_symbols=0, \
-list_bits=0, classical_errors=0, classical_symbols=0, classical_bits=0, soft=())"""
+list_bits=0, classical_errors=0, classical_symbols=0, classical_bits=0, list_undetected=0, \
+classical_undetected=0, ml_bound=0, soft=())"""
     return chunk_result(run, value, chunk, size, threads).counts
 
 

@@ -106,13 +106,16 @@ def _stopping(run: Run) -> str:
             f"{run.max_frames} frames {chunks}")
 
 
-def _decoder(who: str, wide: bool) -> list[Column]:
+def _decoder(who: str, wide: bool, undetected: bool = False) -> list[Column]:
+    """A decoder's columns; undetected adds its undetected errors (UE: wrong and flagged
+    decoded), which the wide table always shows."""
+    ue: list[Column] = [("UE", 5, lambda r: f"{r[f'{who}_undetected']}")]
     if not wide:
         return [("FE", 6, lambda r: f"{r[f'{who}_errors']}"),
-                ("FER", 8, lambda r: f"{r[f'{who}_fer']:.2e}")]
+                ("FER", 8, lambda r: f"{r[f'{who}_fer']:.2e}"), *(ue if undetected else [])]
     return [
         ("FE", 6, lambda r: f"{r[f'{who}_errors']}"),
-        ("FER", 9, lambda r: f"{r[f'{who}_fer']:.3e}"),
+        ("FER", 9, lambda r: f"{r[f'{who}_fer']:.3e}"), *ue,
         ("95% interval", 20,
          lambda r: f"[{r[f'{who}_fer_low']:8.2e}, {r[f'{who}_fer_high']:8.2e}]"),
         ("SER", 9, lambda r: f"{r[f'{who}_ser']:.3e}"),
@@ -153,6 +156,10 @@ def _groups(run: Run, list_radius: int | None, wide: bool) -> list[tuple[str, li
         groups.append(("binomial tails" if len(tail_columns) > 1 else "tail", tail_columns))
     if run.decoders != DEFAULT:
         groups[1:3] = _chosen(run, lists, wide)
+    if run.soft:  # after the decoders: the frames a maximum-likelihood decoder errs on too
+        groups.insert(1 + len(run.decoders.split(",")), (
+            "ML bound", [("FE", 6, lambda r: f"{r['ml_bound']}"),
+                         ("FER", 8, lambda r: f"{r['ml_fer']:.2e}")]))
     return [*groups, ("speed", speed)]
 
 
@@ -161,7 +168,7 @@ def _chosen(run: Run, lists: list[Column], wide: bool) -> list[tuple[str, list[C
     groups = []
     for who in run.decoders.split(","):
         p = prefix(who)
-        columns = _decoder(p, wide) + [
+        columns = _decoder(p, wide, undetected=True) + [
             ("ms/fr", 7, lambda r, p=p: f"{r[f'{p}_ms_per_frame']:.3f}")]
         if who == "list":
             columns += lists
