@@ -113,7 +113,7 @@ def osd_times(code, ebn0, count, seed):
     hard = np.packbits(llr < 0, axis=-1, bitorder="little")[..., 0]
     ok = code.decode_classical(hard)[1]
     searched = np.flatnonzero(~ok | ~r.certified | r.stopped)
-    params = {"order": 2, "window": 512, "budget": 10**6}
+    params = {"order": 3, "window": 512, "budget": 10**6}
     times = []
     for w in searched:
         t = time.perf_counter()

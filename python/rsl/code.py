@@ -453,10 +453,10 @@ errata_positions=array([ 2,  7,  9, 11, 12, 13, 14]), error_count=3)
         reliable symbols, drawn from seed = 0 (0..2^64 − 1). method="kv": Koetter–Vardy
         algebraic soft-decision decoding with total multiplicity multiplicity · n
         (multiplicity = 4; 1..8). method="osd": ordered-statistics decoding of the binary
-        image, near maximum likelihood: flips of up to order = 2 (0..3) of the most reliable
-        basis's bits, pairs among its window = 512 (0..4096) least reliable, at most
-        budget = 10^6 (1..10^9) candidates a word. See rsl.soft, rsl.soft_trials and
-        rsl.soft_osd.
+        image, near maximum likelihood: flips of up to order = 3 (0..3) of the most reliable
+        basis's bits, pairs among its window = 512 (0..4096) least reliable and triples among
+        a quarter of them, at most budget = 10^6 (1..10^9) candidates a word. See rsl.soft,
+        rsl.soft_trials and rsl.soft_osd.
 
         The classical codeword is one candidate among the method's; the search is skipped
         when it is provably the most likely codeword (rsl.soft.others_bound, after Taipale and

@@ -55,7 +55,7 @@ METHODS: dict[str, dict[str, tuple[int, int, int]]] = {
     "chase": {"eta": (1, 16, 4)}, "gmd": {},
     "erasures": {"trials": (1, 10**6, 1000), "seed": (0, 2**64 - 1, 0)},
     "kv": {"multiplicity": (1, 8, 4)},
-    "osd": {"order": (0, 3, 2), "window": (0, 4096, 512), "budget": (1, 10**9, 10**6)}}
+    "osd": {"order": (0, 3, 3), "window": (0, 4096, 512), "budget": (1, 10**9, 10**6)}}
 
 # decode_soft's acceptance test by default: a delivered codeword is decoded when it is proven the
 # most likely, or no farther than ACCEPT times the word's cheapest n − k + 1 symbol changes. On
