@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <exception>
+#include <limits>
+#include <stdexcept>
 
 namespace rsl {
 
@@ -60,6 +62,32 @@ public:
 
 private:
     int64_t left_ = units_per_check;
+};
+
+// What a kernel given a work bound throws past it: its caller priced the call, and this input
+// asks for more than the price allowed. Nothing of the call survives.
+struct WorkBoundPassed : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// InterruptPoll's count held against a bound of work units too (none by default); `what` names
+// the kernel in the exception.
+class WorkBound {
+public:
+    explicit WorkBound(double limit = std::numeric_limits<double>::infinity(),
+                       const char* what = "work")
+        : limit_(limit), what_(what) {}
+    void add(int64_t units) {
+        done_ += static_cast<double>(units);
+        if (done_ > limit_) throw WorkBoundPassed(what_);
+        poll_.add(units);
+    }
+
+private:
+    double limit_;
+    const char* what_;
+    double done_ = 0;
+    InterruptPoll poll_;
 };
 
 }  // namespace rsl
