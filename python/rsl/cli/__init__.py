@@ -93,6 +93,6 @@ def main(argv: Sequence[str] | None = None) -> int:
     except (ValueError, RuntimeError, OSError) as e:
         print(f"rsl {args.command}: error: {e}", file=sys.stderr)
         return 2
-    if args.command == "decode":
+    if args.command == "decode" and args.traced:
         say_trace(args.trace_dir, sys.stderr)
     return status or 0

@@ -73,6 +73,11 @@ def run(args: argparse.Namespace, out: TextIO) -> None:
     """
     check_t_target(args.n, args.k, args.t_target)
     code = code_from_args(args)
+    args.traced = code is None  # rsl's own decoder writes no trace
+    if code is not None and args.trace_dir is not None:
+        raise ValueError("--trace-dir: this code is decoded by rsl's own decoder, which "
+                         "writes no trace; debug.txt comes from rsl_engine.wu_decode, for a "
+                         "code given by -n and -k alone")
     check_cwd()
     where = check_trace_dir(args.trace_dir)
     with open_input(args.file) as lines, trace_dir(where):
