@@ -375,6 +375,23 @@ def test_ctrl_c_stops_cleanly_and_keeps_the_finished_points(in_tmp_dir):
     assert len(numbers(out)) == 1
 
 
+def _executing(dask_worker):
+    return dask_worker.state.executing_count
+
+
+# A point that stops leaves no chunk running on the workers: the next point's chunks would
+# queue behind it, and its time would be the earlier point's too.
+def test_a_dask_point_leaves_no_chunk_running_when_it_stops():
+    distributed = pytest.importorskip("distributed")
+    run = Run(255, 191, "qsc", seed=1, max_errors=1, max_frames=10**6, chunk=512)
+    with distributed.LocalCluster(n_workers=1, threads_per_worker=2, processes=True,
+                                  dashboard_address=None, scheduler_port=0) as cluster, \
+            distributed.Client(cluster) as client:
+        point = run_point(run, 0.2, dask_chunks(client))
+        assert point.frames == 256  # the first chunk's frame errors stop it
+        assert not any(client.run(_executing).values())
+
+
 def test_a_dask_cluster_gives_the_local_numbers():
     distributed = pytest.importorskip("distributed")
     run = Run(31, 11, "qsc", seed=3, max_errors=10, max_frames=1000, chunk=64)
