@@ -341,7 +341,7 @@ def test_the_header_says_when_the_list_decoder_never_runs(capsys):
     assert "list radius" not in out
     line = out.splitlines()[-1]
     assert line.split("|")[1].split()[:2] == line.split("|")[2].split()[:2]  # same FE, FER
-    assert " - |" in line  # no tail beyond a list radius
+    assert "P(>-)" not in out  # no list radius, so no tail beyond it
 
 
 def test_missing_dask_is_a_clear_error(capsys, monkeypatch):
