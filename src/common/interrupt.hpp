@@ -71,23 +71,31 @@ struct WorkBoundPassed : std::runtime_error {
 };
 
 // InterruptPoll's count held against a bound of work units too (none by default); `what` names
-// the kernel in the exception.
+// the kernel in the exception. The bound is checked when the hook is asked, once per
+// units_per_check: the inner loop only counts down.
 class WorkBound {
 public:
     explicit WorkBound(double limit = std::numeric_limits<double>::infinity(),
                        const char* what = "work")
         : limit_(limit), what_(what) {}
     void add(int64_t units) {
-        done_ += static_cast<double>(units);
-        if (done_ > limit_) throw WorkBoundPassed(what_);
-        poll_.add(units);
+        left_ -= units;
+        if (left_ < 0) [[unlikely]]
+            settle();
     }
 
 private:
+    [[gnu::noinline, gnu::cold]] void settle() {
+        done_ += static_cast<double>(units_per_check - left_);
+        left_ = units_per_check;
+        if (done_ > limit_) throw WorkBoundPassed(what_);
+        check_interrupt();
+    }
+
     double limit_;
     const char* what_;
     double done_ = 0;
-    InterruptPoll poll_;
+    int64_t left_ = units_per_check;
 };
 
 }  // namespace rsl
