@@ -89,6 +89,16 @@ def test_decode_from_stdin_with_a_trace_dir_and_a_classical_radius(in_tmp_dir, c
         (["encode", "-n", "15", "-k", "5"], "# messages\n1 2 3\n", "line 2: 3 symbols, the code has k=5"),
         (["encode", "-n", "15", "-k", "5", "--errors", "16"], "1 2 3 4 5\n",
          "--errors: cannot put 16 errors in a word of n=15 symbols"),
+        (["simulate", "--chunk", "1000000000"], "", r"the chunk must be 1\.\.65536 frames, "
+         r"got 1000000000$"),
+        (["simulate", "--channel", "awgn", "--ebn0", "5", "--radius", "12", "--decoders",
+          "classical,gmd"], "", r"radius is the list decoder's, and the decoders "
+         r"\(classical,gmd\) have none$"),
+        # Refused for its cost before the table's header, not after it.
+        (["simulate", "-n", "255", "-k", "64", "--radius", "128", "--p", "0.3"], "",
+         r"radius 128 for n=255, k=64 would cost about .* s a word"),
+        (["decode", "--code", "jt65", "--trace-dir", "logs"], "0\n",
+         r"--trace-dir: this code is decoded by rsl's own decoder, which writes no trace"),
         # Radii that wu_decode would quietly read as -1: the list radius of (15, 5) is 6.
         *((["decode", "-n", "15", "-k", "5", "--t-target", t], f"{SIX}\n",
            r"--t-target for RS\(15, 5\) is -1 \(list decoding\), 0\.\.5 \(the classical "
@@ -136,6 +146,23 @@ def test_python_m_rsl_has_help_for_each_command(command, option):
     assert option in res.stdout
 
 
+# simulate sends one codeword a frame: its help offers no interleaving it would refuse.
+@pytest.mark.parametrize("command, offered", [("decode", True), ("encode", True),
+                                              ("simulate", False)])
+def test_interleave_is_offered_where_it_is_taken(capsys, command, offered):
+    with pytest.raises(SystemExit):
+        main([command, "--help"])
+    assert ("--interleave" in capsys.readouterr().out) == offered
+
+
+# A code rsl decodes itself writes no trace, and nothing is said about one.
+def test_decode_says_nothing_of_a_trace_it_did_not_write(in_tmp_dir, capsys, monkeypatch):
+    monkeypatch.setattr(sys, "stdin", io.StringIO(f"{[0] * 15}\n"))
+    status, out, err = run(capsys, "decode", "-n", "15", "-k", "5", "--fcr", "1")
+    assert (status, out, err) == (0, "[[0, 0, 0, 0, 0]]\n", "")
+    assert list(in_tmp_dir.iterdir()) == []
+
+
 def test_a_bad_argument_from_the_shell_prints_no_traceback():
     res = subprocess.run([sys.executable, "-m", "rsl", "simulate", "-n", "256"],
                          capture_output=True, text=True)
@@ -178,6 +205,10 @@ def test_simulate_says_when_the_list_decoder_never_runs(in_tmp_dir, capsys):
         "RS(255, 223) over GF(2^8): classical radius 16",
         "the list decoder never runs for this code: decoding is classical here, both decoders' "
         "columns agree"]
+    # No list radius, so no tail beyond it to head a column.
+    status, out, _ = run(capsys, "simulate", "-n", "255", "-k", "223", "--p", "0.01",
+                         "--max-frames", "2", "--no-progress", "--wide")
+    assert status == 0 and "P(>16)" in out and "P(>-)" not in out
 
 
 # Each channel with its points; the options below belong to one channel, or to none.

@@ -375,10 +375,66 @@ def test_ccsds_dual_basis_and_interleaving_are_libfecs(name, overrides):
     pytest.param(lambda: ReedSolomon.preset("jt65").decode([0] * 63, 26), ValueError,
                  "t_target is wu_decode's, which computes in GF.2..x./0x11d only",
                  marks=needs_native_field),
+    # What the message points at exists: the code object's decode(words, radius=).
+    pytest.param(lambda: ReedSolomon.preset("jt65").decode([0] * 63, 26), ValueError,
+                 r"use ReedSolomon\(...\)\.decode\(words, radius=r\) with r up to max_radius",
+                 marks=needs_native_field),
+    # A symbol outside a byte names the code's field as one inside a byte does.
+    (lambda: ReedSolomon(15, 5, prim=0x13).decode([[0] * 14 + [-1]]), ValueError,
+     r"word 0, position 14: symbol -1 is not in 0..15 \(GF\(2\^4\)\)$"),
+    (lambda: ReedSolomon(15, 5, prim=0x13).encode([1, 2, 300, 4, 5]), ValueError,
+     r"message 0, position 2: symbol 300 is not in 0..15 \(GF\(2\^4\)\)$"),
+    (lambda: ReedSolomon(15, 5, prim=0x13).decode_classical(np.array([[0] * 14 + [-1]])),
+     ValueError, r"word 0, position 14: symbol -1 is not in 0..15 \(GF\(2\^4\)\)$"),
 ])
 def test_bad_conventions_and_symbols_are_refused_naming_the_parameter(make, error, match):
     with pytest.raises(error, match=match):
         make()
+
+
+EVERY_CONVENTION = [
+    {}, {"layout": "message-first"}, {"interleave": 3}, {"fcr": 5, "alpha": 4},
+    pytest.param({"prim": 0x13}, marks=needs_native_field),
+    pytest.param({"prim": 0x187, "basis": "dual", "layout": "message-first"},
+                 marks=needs_native_field),
+]
+
+
+# An empty batch is no error, with_errors or not, whatever the convention.
+@pytest.mark.parametrize("kwargs", EVERY_CONVENTION)
+def test_decode_classical_accepts_an_empty_batch(kwargs):
+    code = ReedSolomon(15, 5, **kwargs)
+    words = np.zeros((0, 15 * code.interleave), np.uint8)
+    messages, decoded = code.decode_classical(words)
+    got = code.decode_classical(words, with_errors=True)
+    assert messages.shape == got.messages.shape == (0, 5 * code.interleave)
+    assert decoded.size == got.decoded.size == got.error_count.size == 0
+    assert got.errata_positions == ()
+
+
+# Equal distances are ordered by the caller's message bytes, not by the native form's.
+@pytest.mark.parametrize("kwargs", [
+    {"prim": 0xb, "layout": "message-first"}, {"prim": 0xb, "alpha": 3}, {"prim": 0xb, "fcr": 2},
+])
+def test_ties_follow_the_callers_message_bytes(kwargs):
+    code = ReedSolomon(7, 2, **kwargs)
+    rng = np.random.default_rng(4)
+    ordered = 0
+    for word in rng.integers(0, 8, (60, 7), dtype=np.uint8):
+        found = code.decode(word, radius=4, with_codewords=True)
+        distance = [int((c != word).sum()) for c in found.codewords]
+        keys = [(d, m.tolist()) for d, m in zip(distance, found.messages)]
+        assert keys == sorted(keys)
+        flat_sizes, flat = code.decode_flat([word], radius=4)
+        assert flat.tolist() == found.messages.tolist()
+        ordered += len(set(distance)) < len(distance)
+    assert ordered > 10  # ties were there to order
+
+
+@needs_native_lists
+def test_the_issues_tie_is_ordered_by_message_bytes():
+    code = ReedSolomon(7, 2, prim=0xb, layout="message-first")
+    assert code.decode([7, 5, 2, 0, 4, 1, 4], radius=4).tolist() == [[0, 5], [4, 5], [7, 4]]
 
 
 @pytest.mark.parametrize(("code", "text"), [

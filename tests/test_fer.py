@@ -343,7 +343,7 @@ def test_the_header_says_when_the_list_decoder_never_runs(capsys):
     assert "list radius" not in out
     line = out.splitlines()[-1]
     assert line.split("|")[1].split()[:2] == line.split("|")[2].split()[:2]  # same FE, FER
-    assert " - |" in line  # no tail beyond a list radius
+    assert "P(>-)" not in out  # no list radius, so no tail beyond it
 
 
 def test_missing_dask_is_a_clear_error(capsys, monkeypatch):
@@ -375,6 +375,23 @@ def test_ctrl_c_stops_cleanly_and_keeps_the_finished_points(in_tmp_dir):
     assert [r["value"] for r in rows] == ["0.4"]
     assert "rsl simulate: interrupted; 1 point finished, kept in run.csv" in err
     assert len(numbers(out)) == 1
+
+
+def _executing(dask_worker):
+    return dask_worker.state.executing_count
+
+
+# A point that stops leaves no chunk running on the workers: the next point's chunks would
+# queue behind it, and its time would be the earlier point's too.
+def test_a_dask_point_leaves_no_chunk_running_when_it_stops():
+    distributed = pytest.importorskip("distributed")
+    run = Run(255, 191, "qsc", seed=1, max_errors=1, max_frames=10**6, chunk=512)
+    with distributed.LocalCluster(n_workers=1, threads_per_worker=2, processes=True,
+                                  dashboard_address=None, scheduler_port=0) as cluster, \
+            distributed.Client(cluster) as client:
+        point = run_point(run, 0.2, dask_chunks(client))
+        assert point.frames == 256  # the first chunk's frame errors stop it
+        assert not any(client.run(_executing).values())
 
 
 def test_a_dask_cluster_gives_the_local_numbers():

@@ -44,6 +44,16 @@ TAILS = ["P(more than 10 symbol errors)", "P(more than 12 symbol errors)"]
         "classical decoder, 95 % interval", "list decoder (Wu), 95 % interval",
         "errors-and-erasures tail: P(2e + f > n - k = 20)", TAILS[1],
     ], id="erasures"),
+    # The exact channel's axis counts errors: the radii are marked on it, as the success
+    # curve marks them.
+    pytest.param(Run(15, 5, "exact"), [point(6, 100, 0, 100), point(8, 100, 100, 100)], 7, [
+        "classical decoder, 95 % interval", "list decoder (Wu), 95 % interval",
+        "list decoder (Wu): no frame error, 95 % upper bound", "classical radius 5",
+        "list radius 7",
+    ], id="exact channel"),
+    pytest.param(Run(15, 5, "exact", decoders="classical"), [point(6, 100, 0, 100)], 7, [
+        "classical decoder, 95 % interval", "classical radius 5",
+    ], id="exact channel, classical decoder alone"),
 ])
 def test_each_curve_is_named_for_what_it_shows(run, points, radius, labels):
     ax = fer_figure(run, points, radius).axes[0]
@@ -85,3 +95,12 @@ def test_the_success_curve_marks_a_list_radius_only_where_the_list_decoder_runs(
     ax = success_figure([Row(16, 1.0, 1.0, 0.001), Row(17, 0.0, 0.0, 0.001)], n, k).axes[0]
     assert ax.get_legend_handles_labels()[1] == labels
     assert ax.get_title() == title
+
+
+# A code over GF(2^m) says so in every title, not GF(2^8).
+def test_titles_name_the_codes_field():
+    run = Run(63, 12, "qsc", code="jt65")
+    assert fer_figure(run, [point(0.4, 100, 5, 9)], 13).axes[0].get_title().startswith(
+        "RS(63, 12) over GF(2^6), qsc channel")
+    rows = [Row(16, 1.0, 1.0, 0.001)]
+    assert success_figure(rows, 15, 5, 4).axes[0].get_title().startswith("RS(15, 5) over GF(2^4)")

@@ -436,6 +436,27 @@ def test_ctrl_c_stops_a_long_batch(tmp_path, keywords):
     assert not (tmp_path / "debug.txt").exists()
 
 
+# A word of (255, 40) at radius 153 interpolates at multiplicity 21 for seconds: Ctrl-C stops
+# it inside the word, on the calling thread and on a helper alike (a word a thread, each begun
+# when the batch is).
+def test_ctrl_c_stops_a_costly_word_inside_it(tmp_path):
+    script = textwrap.dedent("""
+        import sys, numpy as np, rsl
+        code = rsl.ReedSolomon(255, 40)
+        threads = int(sys.argv[1])
+        words = np.random.default_rng(1).integers(0, 256, (threads, 255), dtype=np.uint8)
+        print("started", flush=True)
+        try:
+            code.decode(words, radius=153, threads=threads)
+        except KeyboardInterrupt:
+            print("interrupted", flush=True)
+    """)
+    for threads in ("1", "2"):
+        out, status, seconds = interrupt_batch(tmp_path, script, threads)
+        assert out == "interrupted\n" and status == 0
+        assert seconds < 0.5
+
+
 USES_THE_CODE_OBJECT = """\
 import numpy as np
 from numpy.typing import NDArray

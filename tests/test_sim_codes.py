@@ -11,7 +11,7 @@ from scipy.stats import binom, norm
 from fer_reference import count
 from rsl.channels import frames
 from rsl.cli import main
-from rsl.sim import Run, chunk_rng, run_point
+from rsl.sim import Counts, Point, Run, chunk_rng, run_point
 from rsl.sim.run import block_rng
 from rsl.sim.sources import code_of, decode_and_count
 from rsl.soft_channels import soft_frames
@@ -104,6 +104,19 @@ def test_classical_fer_is_the_binomial_tail_of_m_bit_symbols(n, k, code, channel
     assert rec["tail_classical"] == pytest.approx(binom.sf((n - k) // 2, n, ps))
     assert rec["classical_fer_low"] <= rec["tail_classical"] <= rec["classical_fer_high"], rec
     assert 0.05 < rec["tail_classical"] < 0.95
+
+
+# BER and throughput count m bits for each message symbol of a code over GF(2^m).
+@pytest.mark.parametrize("n, k, code, m", [(15, 5, "", 8), (63, 12, "jt65", 6),
+                                           (15, 5, "prim=0x13", 4)])
+def test_ber_and_throughput_count_the_fields_bits(n, k, code, m):
+    run = Run(n, k, "qsc", code=code)
+    counts = Counts(frames=100, list_errors=3, list_bits=40, classical_errors=5,
+                    classical_bits=90)
+    rec = Point.of(0.1, counts, 2.0).record(run)
+    assert rec["list_ber"] == pytest.approx(40 / (100 * k * m))
+    assert rec["classical_ber"] == pytest.approx(90 / (100 * k * m))
+    assert rec["mbps"] == pytest.approx(100 * k * m / 2.0 / 1e6)
 
 
 def frame_errors(out):

@@ -271,15 +271,15 @@ def spoiled(base, where, value):
     ({"llr": GOOD, "method": "bp"}, ValueError,
      "method must be one of 'chase', 'gmd', 'erasures', 'kv', 'osd', got 'bp'"),
     ({"llr": GOOD, "method": "gmd", "eta": 2}, TypeError,
-     "method 'gmd' takes no parameters, got eta="),
-    ({"llr": GOOD, "etta": 2}, TypeError, "method 'chase' takes eta, got etta="),
+     "method 'gmd' takes no parameters, got eta=2$"),
+    ({"llr": GOOD, "etta": 2}, TypeError, "method 'chase' takes eta, got etta=2$"),
     ({"llr": GOOD, "eta": 0}, ValueError, r"eta must be in 1\.\.15, got 0"),
     ({"llr": GOOD, "eta": 17}, ValueError, r"eta must be in 1\.\.15, got 17"),
     ({"llr": GOOD, "eta": 2.0}, TypeError, "eta must be an integer, got float"),
     ({"llr": GOOD, "method": "kv", "eta": 2}, TypeError,
-     "method 'kv' takes multiplicity, got eta="),
+     "method 'kv' takes multiplicity, got eta=2$"),
     ({"llr": GOOD, "method": "erasures", "multiplicity": 2}, TypeError,
-     "method 'erasures' takes trials, seed, got multiplicity="),
+     "method 'erasures' takes trials, seed, got multiplicity=2$"),
     ({"llr": GOOD, "method": "erasures", "trials": 0}, ValueError,
      r"trials must be in 1\.\.1000000, got 0"),
     ({"llr": GOOD, "method": "erasures", "trials": 10**6 + 1}, ValueError,
@@ -310,6 +310,49 @@ def spoiled(base, where, value):
 def test_bad_input_is_refused_before_any_work(kwargs, error, match):
     with pytest.raises(error, match=match):
         ReedSolomon(15, 11).decode_soft(**kwargs)
+
+
+def negative_zeros(values):
+    """values with every zero written as −0.0, which compares equal to 0 and passes a check
+    for negative values, but flips the sign of what it divides."""
+    return np.where(values == 0, -0.0, values)
+
+
+def three_doubtful_errors():
+    """A word of ReedSolomon(15, 11) as one-hot probs with three errors beyond the radius, each
+    on a position whose sent symbol keeps likelihood 0.9 against 1.0 for the wrong one."""
+    code = ReedSolomon(15, 11)
+    message = np.arange(1, 12, dtype=np.uint8)
+    sent = code.encode(message)
+    probs = np.zeros((15, 256))
+    probs[np.arange(15), sent] = 1.0
+    for p in (0, 5, 9):
+        probs[p, sent[p]], probs[p, sent[p] ^ 1] = 0.9, 1.0
+    return code, message, probs
+
+
+# −0.0 is 0 on every float path: likelihoods and LLRs alike decode as with +0.0, the same
+# message at the same finite distance.
+@pytest.mark.parametrize("method, params", [("chase", {"eta": 3}), ("gmd", {})])
+@pytest.mark.parametrize("kind", ["probs", "llr"])
+def test_a_negative_zero_is_zero(method, params, kind):
+    code, message, probs = three_doubtful_errors()
+    if kind == "probs":
+        given = {"probs": probs}
+    else:  # one certain bit pattern per symbol, its bits of the three doubtful symbols at 0
+        bits = np.unpackbits(probs.argmax(axis=1).astype(np.uint8)[:, None], axis=1,
+                             bitorder="little")
+        llr = np.where(bits == 1, -4.0, 4.0)
+        llr[[0, 5, 9], 0] = 0.0
+        given = {"llr": llr}
+    plain = code.decode_soft(method=method, with_codewords=True, **given, **params)
+    negative = code.decode_soft(method=method, with_codewords=True, **params,
+                                **{key: negative_zeros(v) for key, v in given.items()})
+    if kind == "probs":
+        assert plain.decoded and np.array_equal(plain.messages, message)
+    assert negative.decoded == plain.decoded
+    assert np.array_equal(negative.messages, plain.messages)
+    assert negative.distances == plain.distances and np.isfinite(negative.distances)
 
 
 def ties_the_other_way(select):

@@ -16,9 +16,10 @@ __all__ = ["erasure_mask", "symbol_rows"]
 Bytes = NDArray[np.uint8]
 
 
-def _name_bad_symbol(data: Any, ndim: int, what: str) -> None:
+def _name_bad_symbol(data: Any, ndim: int, what: str, field: str = "0..255") -> None:
     """Raise for the first entry of a list that is no symbol 0..255: numpy made the whole list
-    floats, strings or Python objects because of it, and its dtype alone would not say where."""
+    floats, strings or Python objects because of it, and its dtype alone would not say where.
+    field: the range a message names, the code's field's when it is smaller."""
     for i, row in enumerate([data] if ndim == 1 else data):
         for p, s in enumerate(row):
             try:
@@ -27,12 +28,14 @@ def _name_bad_symbol(data: Any, ndim: int, what: str) -> None:
                 raise TypeError(
                     f"{what} {i}, position {p}: symbol {s!r:.40} is not an integer") from None
             if not 0 <= v <= 255:
-                raise ValueError(f"{what} {i}, position {p}: symbol {v} is not in 0..255")
+                raise ValueError(f"{what} {i}, position {p}: symbol {v} is not in {field}")
 
 
-def symbol_rows(data: Any, width: int, what: str) -> tuple[Bytes, bool]:
+def symbol_rows(data: Any, width: int, what: str, field: str = "0..255"
+                ) -> tuple[Bytes, bool]:
     """data as a C-contiguous (N, width) uint8 array (a fresh one unless it already is one),
-    and whether it was a single row."""
+    and whether it was a single row. field: the symbols' range as errors name it (the caller
+    still checks a small field's symbols, which fit a byte)."""
     # numpy reads bytes as one string (dtype S), not as the symbols bytearray gives.
     if isinstance(data, bytes):
         data = np.frombuffer(data, dtype=np.uint8)
@@ -49,7 +52,7 @@ def symbol_rows(data: Any, width: int, what: str) -> tuple[Bytes, bool]:
         raise
     if a.dtype.kind not in "iu":
         if a.ndim in (1, 2) and not isinstance(data, np.ndarray):
-            _name_bad_symbol(data, a.ndim, what)
+            _name_bad_symbol(data, a.ndim, what, field)
         raise TypeError(f"{what}s must be integer symbols, got an array of dtype {a.dtype}")
     if a.ndim not in (1, 2):
         raise ValueError(
@@ -61,7 +64,7 @@ def symbol_rows(data: Any, width: int, what: str) -> tuple[Bytes, bool]:
         bad = (rows < 0) | (rows > 255)
         if bad.any():
             i, p = np.argwhere(bad)[0]
-            raise ValueError(f"{what} {i}, position {p}: symbol {rows[i, p]} is not in 0..255")
+            raise ValueError(f"{what} {i}, position {p}: symbol {rows[i, p]} is not in {field}")
     return np.ascontiguousarray(rows, dtype=np.uint8), a.ndim == 1
 
 

@@ -12,7 +12,7 @@ from numpy.typing import NDArray
 from . import _native
 from .params import check_threads, integer
 
-__all__ = ["lists_within", "split_lists"]
+__all__ = ["callers_order", "lists_within", "split_lists"]
 
 
 def lists_within(n: int, k: int, rows: NDArray[np.uint8], t_target: int | None, radius: object,
@@ -38,3 +38,14 @@ def lists_within(n: int, k: int, rows: NDArray[np.uint8], t_target: int | None, 
 def split_lists(sizes: NDArray[np.int64], rows: NDArray[np.uint8]) -> list[NDArray[np.uint8]]:
     """rows (total, width) cut into one array per word, sizes[i] rows for word i."""
     return np.split(rows, np.cumsum(sizes)[:-1]) if len(sizes) else []
+
+
+def callers_order(sizes: NDArray[np.int64], words: NDArray[np.uint8],
+                  codewords: NDArray[np.uint8], messages: NDArray[np.uint8]) -> NDArray[np.intp]:
+    """The order that sorts each word's list (sizes[i] rows for word i) nearest first and equal
+    distances by the caller's message bytes: the native search breaks ties by native bytes,
+    which another convention orders differently. words (N, n) and codewords (total, n) in one
+    form, native or the caller's; messages (total, k) the caller's."""
+    owner = np.repeat(np.arange(len(sizes)), sizes)
+    distance = np.count_nonzero(codewords != words[owner], axis=1)
+    return np.lexsort((*messages.T[::-1], distance, owner))

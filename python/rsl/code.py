@@ -32,7 +32,7 @@ from numpy.typing import ArrayLike, NDArray
 
 from . import _native
 from ._input import erasure_mask, symbol_rows
-from ._within import lists_within, split_lists
+from ._within import callers_order, lists_within, split_lists
 from .convention import DEFAULT_PRIM, Convention
 from .conventions import ConventionProperties
 from .params import LIST_BUDGET, check_code, classical_radius, integer
@@ -244,7 +244,8 @@ class ReedSolomon(ConventionProperties):
                [229, 191,   7,  92,   0,   0,   1]], dtype=uint8)
         """
         conv = self._conv
-        rows, single = symbol_rows(messages, conv.interleave * self._k, "message")
+        rows, single = symbol_rows(messages, conv.interleave * self._k, "message",
+                                   conv.symbol_range)
         conv.check_symbols(rows, "message")
         out = conv.encode(rows, _threads(threads))
         return out[0] if single else out
@@ -302,13 +303,20 @@ class ReedSolomon(ConventionProperties):
                 self._n, self._k, conv.words_in(rows), _t_target(cast(int, t_target)),
                 _threads(threads), with_codewords))
         else:
-            sizes, messages = lists_within(self._n, self._k, conv.words_in(rows), t_target,
+            native_words = conv.words_in(rows)
+            sizes, messages = lists_within(self._n, self._k, native_words, t_target,
                                            radius, self._max_radius, threads, conv.within())
-            found = split_lists(sizes, conv.messages_out(messages))
-            if with_codewords:
+            caller = conv.messages_out(messages)
+            found = split_lists(sizes, caller)
+            if with_codewords or not conv.identity:
                 codewords = _native.encode(self._n, self._k, messages, _threads(threads),
                                            **conv.native_kw)
-                found = list(zip(found, split_lists(sizes, conv.words_out(codewords))))
+                if not conv.identity:
+                    order = callers_order(sizes, native_words, codewords, caller)
+                    caller, codewords = caller[order], codewords[order]
+                    found = split_lists(sizes, caller)
+                if with_codewords:
+                    found = list(zip(found, split_lists(sizes, conv.words_out(codewords))))
         rows, single = conv.words_of(rows), single and conv.interleave == 1
         if not with_codewords:
             lists = cast(list[Rows], found)
@@ -339,6 +347,11 @@ class ReedSolomon(ConventionProperties):
         if radius is not None:
             sizes, messages = lists_within(self._n, self._k, rows, t_target, radius,
                                            self._max_radius, threads, conv.within())
+            if not conv.identity:
+                codewords = _native.encode(self._n, self._k, messages, _threads(threads),
+                                           **conv.native_kw)
+                caller = conv.messages_out(messages)
+                return sizes, caller[callers_order(sizes, rows, codewords, caller)]
         else:
             sizes, messages = _native.decode_flat(self._n, self._k, rows,
                                                   _t_target(cast(int, t_target)),

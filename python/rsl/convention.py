@@ -225,11 +225,17 @@ class Convention:
         if bad.any():
             i, p = np.argwhere(bad)[0]
             raise ValueError(f"{what} {i}, position {p}: symbol {rows[i, p]} is not in "
-                             f"0..{q - 1} (GF(2^{self.field.m}))")
+                             f"{self.symbol_range}")
+
+    @property
+    def symbol_range(self) -> str:
+        """The field's symbols as errors name them: 0..255, or 0..15 (GF(2^4))."""
+        q = self.field.size
+        return "0..255" if q == 256 else f"0..{q - 1} (GF(2^{self.field.m}))"
 
     def words(self, data: object) -> tuple[Bytes, bool]:
         """The caller's blocks of received words, checked: (N, I·n) and whether one was given."""
-        rows, single = symbol_rows(data, self.interleave * self.n, "word")
+        rows, single = symbol_rows(data, self.interleave * self.n, "word", self.symbol_range)
         self.check_symbols(rows, "word")
         return rows, single
 
@@ -241,8 +247,9 @@ class Convention:
             return list_radius if radius is None else radius
         if self.native_kw:
             raise ValueError(f"t_target is wu_decode's, which computes in GF(2)[x]/0x11d only; "
-                             f"this code computes in GF(2)[x]/{self.native_prim:#x}: give "
-                             f"radius= (up to max_radius) instead")
+                             f"this code computes in GF(2)[x]/{self.native_prim:#x}: use "
+                             f"ReedSolomon(...).decode(words, radius=r) with r up to "
+                             f"max_radius instead")
         return None
 
     def lists_out(self, found: list[Any]) -> list[Any]:
@@ -325,12 +332,12 @@ class Convention:
         # symbols are (N, n, I)[:, :, i].
         shape = (len(rows), n, self.interleave)
         changed = (self.encode(messages, count) != rows).reshape(shape)
-        changed &= decoded.reshape(len(rows), 1, -1)
+        changed &= decoded.reshape(len(rows), 1, self.interleave)  # no -1: there may be no rows
         errors = np.count_nonzero(changed if mask is None else changed & (mask == 0).reshape(shape),
                                   axis=1)
         errors = self.per_block(errors.reshape(-1))
         errors[~decoded] = -1
-        changed = changed.reshape(len(rows), -1)
+        changed = changed.reshape(len(rows), n * self.interleave)
         ends = np.cumsum(np.count_nonzero(changed, axis=1)).tolist()
         cols = np.nonzero(changed)[1]  # slices of one array: half the cost of one per word
         positions = tuple(cols[a:b] for a, b in zip([0, *ends], ends))

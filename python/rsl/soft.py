@@ -123,7 +123,7 @@ def _parameters(n: int, method: str, parameters: dict[str, Any]) -> dict[str, in
     for name in parameters:
         if name not in known:
             takes = f"takes {', '.join(known)}" if known else "takes no parameters"
-            raise TypeError(f"method {method!r} {takes}, got {name}=")
+            raise TypeError(f"method {method!r} {takes}, got {name}={parameters[name]!r}")
     out = {}
     for name, (low, high, default) in known.items():
         value = integer(parameters.get(name, default), name)

@@ -45,7 +45,14 @@ def real_array(values: Any, name: str, n: int, width: int, interleave: int = 1
         raise ValueError(f"{name} must have shape ({size}, {width}) for {one} or "
                          f"(N, {size}, {width}) for a batch, got {a.shape}")
     single = a.ndim == 2
+    given = a
     a = np.ascontiguousarray(a.reshape(-1, size, width), dtype=np.float64)
+    # −0.0 + 0.0 is +0.0: a negative zero would pass the checks and then turn a ratio of
+    # likelihoods into −inf, or a metric into NaN. Added in place when a is a copy already.
+    if np.may_share_memory(a, given):
+        a = a + 0.0
+    else:
+        a += 0.0
     # A finite sum has no infinite or NaN term, and takes a quarter of the time of a mask; only a
     # sum that is not (or that overflowed) looks for the culprit.
     with np.errstate(over="ignore", invalid="ignore"):

@@ -8,8 +8,10 @@
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 
+#include "common/interrupt.hpp"
 #include "decoder/decoder.hpp"
 #include "decoder/list_complete.hpp"
 #include "decoder/list_stages.hpp"
@@ -19,6 +21,35 @@
 #include "poly/errata.hpp"
 
 namespace rsl {
+
+namespace {
+
+// What a word's kernels ask through check_interrupt while a batch runs on this thread: whether
+// the batch has stopped (another thread failed, or the caller heard a stop), and on the
+// calling thread, at most every poll interval, options.poll itself. A long word thus stops
+// within a poll interval and a millisecond of work, not at its end.
+struct BatchStop {
+    std::atomic<bool>* stop;
+    std::atomic<bool>* cancelled;
+    const BatchOptions* options;  // null on the helpers: they never call out
+    std::chrono::steady_clock::time_point last_poll;
+};
+thread_local BatchStop* batch_stop = nullptr;
+
+bool batch_should_stop() {
+    BatchStop& b = *batch_stop;
+    if (b.stop->load(std::memory_order_relaxed)) return true;
+    if (b.options == nullptr || !b.options->poll) return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - b.last_poll < std::chrono::milliseconds(b.options->poll_interval_ms)) return false;
+    b.last_poll = now;
+    if (!b.options->poll()) return false;
+    *b.cancelled = true;
+    *b.stop = true;
+    return true;
+}
+
+}  // namespace
 
 bool run_batch(std::size_t count, std::size_t chunk, const BatchOptions& options,
                const std::function<void(std::size_t, std::size_t)>& work) {
@@ -33,28 +64,28 @@ bool run_batch(std::size_t count, std::size_t chunk, const BatchOptions& options
     std::mutex failure_mutex;
 
     auto take_chunks = [&](bool caller) {
-        using clock = std::chrono::steady_clock;
-        const auto interval = std::chrono::milliseconds(options.poll_interval_ms);
-        auto last_poll = clock::now();
+        BatchStop state{&stop, &cancelled, caller ? &options : nullptr,
+                        std::chrono::steady_clock::now()};
+        BatchStop* const saved = batch_stop;
+        batch_stop = &state;
+        const InterruptScope scope(&batch_should_stop);
         while (!stop.load(std::memory_order_relaxed)) {
-            if (caller && options.poll && clock::now() - last_poll >= interval) {
-                if (options.poll()) {
-                    cancelled = true;
-                    stop = true;
-                    return;
-                }
-                last_poll = clock::now();
-            }
+            if (caller && batch_should_stop()) break;
             const std::size_t c = next.fetch_add(1, std::memory_order_relaxed);
-            if (c >= chunks) return;
+            if (c >= chunks) break;
             try {
                 work(c * chunk, std::min(count, (c + 1) * chunk));
+            } catch (const Interrupted&) {
+                // The batch stopped under this word: the failure or the stop that did it is
+                // what the caller hears.
+                stop = true;
             } catch (...) {
                 const std::lock_guard lock(failure_mutex);
                 if (!failure) failure = std::current_exception();
                 stop = true;
             }
         }
+        batch_stop = saved;
     };
 
     std::vector<std::jthread> helpers;
@@ -62,7 +93,7 @@ bool run_batch(std::size_t count, std::size_t chunk, const BatchOptions& options
     for (std::size_t i = 1; i < threads; ++i) helpers.emplace_back(take_chunks, false);
     take_chunks(true);
     // The helpers may still be working when the caller stops; a cancelled batch waits for their
-    // current chunks, never for the rest.
+    // current words to reach a check, never for the rest.
     for (auto& h : helpers) h.join();
     if (failure) std::rethrow_exception(failure);
     return !cancelled.load();
@@ -360,7 +391,13 @@ bool list_complete_batch(int32_t n, int32_t k, const uint8_t* words, std::size_t
     results.assign(count, {});
     const auto un = static_cast<std::size_t>(n);
     return run_batch(count, 1, options, [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) results[i] = decoder.decode(words + i * un);
+        for (std::size_t i = begin; i < end; ++i) {
+            try {
+                results[i] = decoder.decode(words + i * un);
+            } catch (const WorkBoundPassed& e) {
+                throw WorkBoundPassed("word " + std::to_string(i) + ", " + e.what());
+            }
+        }
     });
 }
 

@@ -313,6 +313,59 @@ bool chase_decode_batch(int32_t n, int32_t k, const SoftWords& soft, const int64
 
 namespace rsl {
 
+namespace {
+
+// A word's hard decisions in F's symbols and positions, the caller's hard decisions, where each
+// position's values are, and each position's gap.
+struct Bounded {
+    uint8_t hard[256], caller_hard[256];
+    const double* values[256];
+    double gaps[256];
+};
+
+template <std::size_t M>
+void read_word(std::size_t n, const SoftWords& soft, const double* word, const Field& F,
+               Bounded& r) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t p = soft.reverse ? n - 1 - i : i;
+        const double* v = word + p * soft.width;
+        const Reading got = M != 0 ? read_bits<M>(v) : read_likelihoods(v, soft.width);
+        const double gap = M != 0 ? got.gap : std::log(got.gap);
+        r.values[i] = v;
+        r.caller_hard[i] = static_cast<uint8_t>(got.hard);
+        r.hard[i] = static_cast<uint8_t>(
+            soft.into == nullptr ? got.hard : soft.into[p * F.size + got.hard]);
+        r.gaps[i] = gap >= 0 ? gap + 0.0 : 0.0;  // NaN, from a direct caller, as 0
+    }
+}
+
+using ReadWord = void (*)(std::size_t, const SoftWords&, const double*, const Field&, Bounded&);
+
+ReadWord read_word_for(std::size_t m) {
+    switch (m) {
+        case 3: return read_word<3>;
+        case 4: return read_word<4>;
+        case 5: return read_word<5>;
+        case 6: return read_word<6>;
+        case 7: return read_word<7>;
+        case 8: return read_word<8>;
+        default: return read_word<0>;
+    }
+}
+
+// The least take values of a[0 … size) summed least first.
+double least(double* a, std::size_t size, std::size_t take) {
+    take = std::min(take, size);
+    if (take == 0) return 0;
+    std::nth_element(a, a + take - 1, a + size);
+    std::sort(a, a + take);
+    double sum = 0;
+    for (std::size_t j = 0; j < take; ++j) sum += a[j];
+    return sum;
+}
+
+}  // namespace
+
 bool soft_bounds_batch(int32_t n, int32_t checks, const SoftWords& soft, const int64_t* rows,
                        std::size_t count, const uint8_t* codewords, double* distances,
                        double* bounds, double* scales, const BatchOptions& options,
@@ -327,41 +380,44 @@ bool soft_bounds_batch(int32_t n, int32_t checks, const SoftWords& soft, const i
     }
     const uint8_t* back = outof.empty() ? nullptr : outof.data();
     const bool bits = soft.width != F.size;
-    const Receive receive = receive_for(bits ? soft.width : 0);
+    const ReadWord read = read_word_for(bits ? soft.width : 0);
     return run_batch(count, 64, options, [&](std::size_t begin, std::size_t end) {
-        Received r;
-        double gaps[256], kept[256];
+        Bounded r;
+        double kept[256];
         for (std::size_t w = begin; w < end; ++w) {
-            const double* word = soft.values + static_cast<std::size_t>(rows[w]) * un * soft.width;
-            receive(n, soft, word, 0, F, r);
+            read(un, soft, soft.values + static_cast<std::size_t>(rows[w]) * un * soft.width, F,
+                 r);
             const uint8_t* c = codewords + w * un;
             std::size_t changed = 0, unchanged = 0;
+            double d = 0;
             for (std::size_t i = 0; i < un; ++i) {
-                const double* v = r.values[i];
-                double gap = 0;
-                if (bits) {
-                    gap = std::fabs(v[0]);
-                    for (std::size_t b = 1; b < soft.width; ++b) gap = std::min(gap, std::fabs(v[b]));
-                } else {
-                    gap = std::log(read_likelihoods(v, soft.width).gap);
+                if (c[i] == r.hard[i]) {
+                    kept[unchanged++] = r.gaps[i];
+                    continue;
                 }
-                gaps[i] = gap >= 0 ? gap + 0.0 : 0.0;  // NaN, from a direct caller, as 0
-                if (c[i] != r.hard[i]) ++changed;
-                else kept[unchanged++] = gaps[i];
+                ++changed;
+                // As chase_decode_batch weighs a candidate: bit after bit, or the library's log.
+                const std::size_t p = soft.reverse ? un - 1 - i : i;
+                const unsigned v = back == nullptr ? c[i] : back[p * F.size + c[i]];
+                const double* values = r.values[i];
+                if (bits) {
+                    const unsigned flips = v ^ r.caller_hard[i];
+                    double cost = 0;
+                    for (std::size_t b = 0; b < soft.width; ++b)
+                        if (((flips >> b) & 1) != 0) cost += std::fabs(values[b]);
+                    d += cost;
+                } else {
+                    d += std::log(values[r.caller_hard[i]] / values[v]);
+                }
             }
-            distances[w] = distance(un, soft, back, c, r, F);
-            // The least values of a[0 … size) summed least first.
-            auto least = [](double* a, std::size_t size, std::size_t take) {
-                take = std::min(take, size);
-                std::partial_sort(a, a + take, a + size);
-                double sum = 0;
-                for (std::size_t j = 0; j < take; ++j) sum += a[j];
-                return sum;
-            };
-            bounds[w] = changed > static_cast<std::size_t>(checks)
+            distances[w] = d;
+            scales[w] = least(r.gaps, un, take_all);
+            // A codeword that keeps every hard decision (most words of a good channel) is
+            // bounded by the scale itself.
+            bounds[w] = changed == 0 ? scales[w]
+                        : changed > static_cast<std::size_t>(checks)
                             ? 0.0
                             : least(kept, unchanged, take_all - changed);
-            scales[w] = least(gaps, un, take_all);
         }
     });
 }

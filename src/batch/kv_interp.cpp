@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/interrupt.hpp"
 #include "kv_interp.hpp"
 #include "gf/field.hpp"
 #include "gf/fold.hpp"
@@ -196,10 +197,13 @@ Rows kv_interpolation(int32_t k, const std::vector<KvPoint>& points, int32_t max
     std::vector<Basis> g = initial_basis(lay);
     const Kernels K{F, field_axpy_variants.active(), field_fold32_variants.active()};
     std::vector<uint8_t> scratch(lay.cap);
+    InterruptPoll poll;
     for (const KvPoint& pt : points) {
         const auto p = static_cast<std::size_t>(pt.p);
         const uint8_t y0 = pt.v == 0 ? 0 : F.exp[F.log[pt.v] + wlog[p]];
         meet_point(g, lay, static_cast<unsigned>(pt.p), y0, pt.m, K, scratch);
+        // Each of the point's constraints updates every polynomial's cap bytes.
+        poll.add(static_cast<int64_t>(g.size() * lay.cap) * pt.m * (pt.m + 1) / 2);
     }
     return least_polynomial(g, lay);
 }

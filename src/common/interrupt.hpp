@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <exception>
+#include <limits>
+#include <stdexcept>
 
 namespace rsl {
 
@@ -59,6 +61,40 @@ public:
     }
 
 private:
+    int64_t left_ = units_per_check;
+};
+
+// What a kernel given a work bound throws past it: its caller priced the call, and this input
+// asks for more than the price allowed. Nothing of the call survives.
+struct WorkBoundPassed : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// InterruptPoll's count held against a bound of work units too (none by default); `what` names
+// the kernel in the exception. The bound is checked when the hook is asked, once per
+// units_per_check: the inner loop only counts down.
+class WorkBound {
+public:
+    explicit WorkBound(double limit = std::numeric_limits<double>::infinity(),
+                       const char* what = "work")
+        : limit_(limit), what_(what) {}
+    void add(int64_t units) {
+        left_ -= units;
+        if (left_ < 0) [[unlikely]]
+            settle();
+    }
+
+private:
+    [[gnu::noinline, gnu::cold]] void settle() {
+        done_ += static_cast<double>(units_per_check - left_);
+        left_ = units_per_check;
+        if (done_ > limit_) throw WorkBoundPassed(what_);
+        check_interrupt();
+    }
+
+    double limit_;
+    const char* what_;
+    double done_ = 0;
     int64_t left_ = units_per_check;
 };
 

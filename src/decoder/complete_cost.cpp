@@ -6,7 +6,7 @@
 // on one thread at forced multiplicities 1 … 12, (n, k) from (71, 30) to (255, 64), a
 // non-negative least-squares fit of the seconds per word weighted by 1/seconds):
 //
-//   seconds ≈ a_K·C·L·nu + a_T·n·m·L·nu + a_L·n·m·L² + a_R·K·L²·nu + a_0·n·N
+//   seconds ≈ a_K·C·L·nu + a_T·n·m·L·nu + a_L·n·m·L² + a_R·K·L²·nu + a_Q·C·L²·nu + a_0·n·N
 //
 // with C = n·m(m + 1)/2 equations, L = Ly + 1 polynomials, nu monomials, K the series length.
 // Kötter's iteration updates the polynomials at every constraint (a_K), after the Taylor
@@ -18,6 +18,15 @@
 // 0.92, from 0.48 to 2.30 (the first nine multiplicities of each radius). One form for every m
 // although the Taylor tables at m ≤ 3 are dot products (kotter.cpp), m(m + 1)/2 per polynomial
 // and point: the fit leans on a_T for them and stays within the spread above.
+//
+// Past m ≈ 12 the updates grow faster than C·L·nu: the polynomials a constraint touches fill
+// more of their rows as they grow, and at the multiplicities short codes need at max_radius
+// (25 to 70) the first five terms fell 4 to 15 times short ((31, 3) at 23: 1.74 s predicted,
+// 17 s measured). a_Q·C·L²·nu, fitted to words at m = 13 … 69 on (31, 3), (60, 13), (60, 19),
+// (71, 30), (255, 64) and (255, 127) with the other weights kept, brings those to predicted /
+// measured 0.55 … 1.30 and adds under 2 % below m = 12. (Those timings ran beside other work;
+// each was scaled by the ratio, 0.56, that the weights above give to the words at m < 13 timed
+// with them.) C·L·m² (the Taylor tables' updates) and C·L·nu·m fitted worse.
 //
 // Legend: N = n − k, t the radius, m the multiplicity, Ly/LQ/w the degree bounds, nu the number
 // of monomials, K = Ls + 1 the series length.
@@ -39,6 +48,7 @@ constexpr double a_T = 6.4e-11;
 constexpr double a_L = 5.4e-9;
 constexpr double a_R = 2.1e-11;
 constexpr double a_0 = 1.8e-9;
+constexpr double a_Q = 1.5e-13;
 
 struct Counts {
     double C, L, nu, dim, K;
@@ -56,13 +66,13 @@ double complete_cost(int32_t n, const WuParams& P) {
     const Counts c = counts(n, P);
     const double N = double(2 * P.t - P.Ls - 1);
     return a_K * c.C * c.L * c.nu + a_T * n * P.m * c.L * c.nu + a_L * n * P.m * c.L * c.L +
-           a_R * c.K * c.L * c.L * c.nu + a_0 * n * N;
+           a_R * c.K * c.L * c.L * c.nu + a_Q * c.C * c.L * c.L * c.nu + a_0 * n * N;
 }
 
 double complete_cost_floor(int32_t n, int32_t m, int32_t zeros) {
     // L >= 1 and nu > the independent equations, at least those of the points with y != 0.
     const double C = double(n) * m * (m + 1) / 2, held = double(n - zeros) * m * (m + 1) / 2;
-    return a_K * C * held + a_T * n * m * held;
+    return a_K * C * held + a_T * n * m * held + a_Q * C * held;
 }
 
 CompleteLoad complete_load(int32_t n, const WuParams& P) {

@@ -13,11 +13,13 @@
 #include <atomic>
 #include <iomanip>
 #include <iterator>
+#include <new>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
+#include "common/interrupt.hpp"
 #include "decoder/list_complete.hpp"
 #include "decoder/list_stages.hpp"
 #include "gf/alpha_powers.hpp"
@@ -78,6 +80,7 @@ BasisDegrees basis_degrees(const DecodeContext& ctx) {
 namespace {
 
 std::atomic<bool> use_zeros{true};
+std::atomic<double> interp_work{complete_interp_work};
 
 std::string figure(double x, const char* unit) {
     std::ostringstream out;
@@ -116,9 +119,13 @@ std::string refusal(int32_t n, int32_t k, int32_t r, int32_t d_Lam,
 
 void complete_use_zeros(bool use) { use_zeros.store(use, std::memory_order_relaxed); }
 
+void complete_set_interp_work(double units) {
+    interp_work.store(units, std::memory_order_relaxed);
+}
+
 CompleteListDecoder::CompleteListDecoder(int32_t n, int32_t k, int32_t r, int32_t m,
                                          const Field& F)
-    : n_(n), k_(k), r_(r), F_(&F) {
+    : n_(n), k_(k), r_(r), F_(&F), interp_work_(interp_work.load(std::memory_order_relaxed)) {
     if (n < 2 || n > int32_t(F.q1) || k < 1 || k >= n)
         throw std::invalid_argument("need 1 <= k < n <= " + std::to_string(F.q1) +
                                     ", got n=" + std::to_string(n) + ", k=" + std::to_string(k));
@@ -178,8 +185,9 @@ void CompleteListDecoder::list_candidates(const DecodeContext& ctx,
     // Any non-zero solution has every root a codeword within the radius gives: the least
     // one, without the canonical basis.
     const auto& pts = problem.points;
-    const std::vector<int32_t> v = some_interpolant(pts.xs, pts.ys, pts.at_infinity, P.m,
-                                                    problem.monomials, P.Ly, P.LQ, P.w, *F_);
+    const std::vector<int32_t> v =
+        some_interpolant(pts.xs, pts.ys, pts.at_infinity, P.m, problem.monomials, P.Ly, P.LQ,
+                         P.w, *F_, interp_work_);
     if (v.empty()) throw std::logic_error("the interpolation system has no solution");
     BiPoly Q = vec_to_Q(v, problem.monomials, P.Ly);
     // y = 0 is β = 0, the classical candidate, already listed; with the zeros' parameters Q
@@ -190,8 +198,15 @@ void CompleteListDecoder::list_candidates(const DecodeContext& ctx,
     });
     Q.erase(Q.begin(), y_power);
 
+    std::vector<Poly> roots;
+    try {
+        roots = all_series_roots(Q, P.Ls + 1, *F_, complete_root_work);
+    } catch (const std::bad_alloc&) {
+        // The finders' work bound fails as memory does; here it is the word's price.
+        throw WorkBoundPassed("root search");
+    }
     const Poly xB = times_x(ctx.B);
-    for (const Poly& s : all_series_roots(Q, P.Ls + 1, *F_, complete_root_work)) {
+    for (const Poly& s : roots) {
         // P.t >= r: the parameters may be a larger radius's, cheaper than r's own.
         const auto pair = rational_reconstruction(s, P.t - d.d_Lam, P.t - d.d_xB, *F_);
         if (!pair) continue;
@@ -226,7 +241,15 @@ std::vector<Poly> CompleteListDecoder::decode(const uint8_t* word) const {
     } else {
         const DecodeContext ctx = decode_context(n_, k_, received, std::move(S), r_, 0, *F_);
         if (ctx.classical) messages.push_back(*ctx.classical);
-        if (r_ > (n_ - k_) / 2) list_candidates(ctx, messages);
+        try {
+            if (r_ > (n_ - k_) / 2) list_candidates(ctx, messages);
+        } catch (const WorkBoundPassed& e) {
+            throw WorkBoundPassed(
+                "radius " + std::to_string(r_) + " for n=" + std::to_string(n_) + ", k=" +
+                std::to_string(k_) + ": this word's " + e.what() + " passed its work bound " +
+                "(about " + figure(complete_max_seconds, " s") + " on one core) although " +
+                "the radius was priced within it; decode at a smaller radius");
+        }
     }
 
     std::vector<std::pair<int32_t, Poly>> found;

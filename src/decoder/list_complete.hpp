@@ -41,6 +41,11 @@ inline constexpr double complete_max_seconds = 5.0;
 // past complete_max_seconds) before any word, so it may search far longer than a bare call to a
 // root finder, whose bound only stops runaway inputs; 2^32 steps are a few seconds.
 inline constexpr double complete_root_work = 0x1p32;
+// The interpolation's work bound in the complete decoder, in kotter_interpolate's units: the
+// cost model prices the parameters, and this bound keeps a word the model underprices from
+// running far past complete_max_seconds (2^36 units took 6 s on one AVX2 core). Units, not
+// seconds: the same word fails on every machine.
+inline constexpr double complete_interp_work = 0x1p36;
 // The root search's steps the parameters may ask for: a word with more branches than the
 // handful counted must still fit.
 inline constexpr double complete_max_root_steps = complete_root_work / 2;
@@ -135,6 +140,11 @@ std::vector<Poly> all_series_roots(const BiPoly& Q, int32_t K, const Field& F = 
 // other. Atomic; a decoder keeps what it was made with.
 void complete_use_zeros(bool use);
 
+// The interpolation's work bound of decoders made from now on (complete_interp_work unless
+// the cost model's measurements lift it to time a word past it). Atomic; a decoder keeps what
+// it was made with.
+void complete_set_interp_work(double units);
+
 // The complete decoder of one (n, k) code over F at radius r, 1 <= k < n <= 2^m − 1 and
 // 0 <= r <= complete_radius(n, k) (std::invalid_argument otherwise); the parameters of every
 // Berlekamp–Massey outcome are found once, here, by cost (complete_params_serving), or at
@@ -148,7 +158,9 @@ public:
                         const Field& F = default_field());
 
     // The messages of every codeword at distance <= r of the word (n bytes), nearest first,
-    // equal distances by message bytes; no trace is written.
+    // equal distances by message bytes; no trace is written. WorkBoundPassed, naming the
+    // radius and the bound, when its interpolation or root search passes its work bound
+    // (complete_interp_work, complete_root_work).
     std::vector<Poly> decode(const uint8_t* word) const;
 
     // The parameters of the outcome with basis degrees (d_Lam, N + 1 − d_Lam), if it needs any,
@@ -168,6 +180,7 @@ private:
     std::vector<std::optional<WuParams>> near_;
     std::optional<SystematicEncoder> encoder_;  // for the distances, once (n, k) is checked
     const Field* F_;
+    double interp_work_;  // the interpolation's work bound
 };
 
 }  // namespace rsl

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -102,10 +103,12 @@ Interpolated interpolation_nullspace(const Poly& xs, const Poly& ys,
 // canonical basis: on the structured path Kötter's basis polynomial of least weighted degree,
 // which skips bringing the module basis to reduced form (the elimination of a matrix with one
 // row per solution, hundreds when the points lie on a low-degree curve); otherwise the
-// canonical basis's first vector. Empty when the system has no non-zero solution.
-std::vector<int32_t> some_interpolant(const Poly& xs, const Poly& ys,
-                                      const std::vector<bool>& at_infinity, int32_t m,
-                                      const MonomialList& monomials, int32_t Ly, int32_t LQ,
-                                      int32_t w, const Field& F = default_field());
+// canonical basis's first vector. Empty when the system has no non-zero solution. The
+// structured path throws WorkBoundPassed past max_work units (kotter_interpolate's).
+std::vector<int32_t> some_interpolant(
+    const Poly& xs, const Poly& ys, const std::vector<bool>& at_infinity, int32_t m,
+    const MonomialList& monomials, int32_t Ly, int32_t LQ, int32_t w,
+    const Field& F = default_field(),
+    double max_work = std::numeric_limits<double>::infinity());
 
 }  // namespace rsl

@@ -80,12 +80,12 @@ Interpolated interpolation_nullspace(const Poly& xs, const Poly& ys,
 std::vector<int32_t> some_interpolant(const Poly& xs, const Poly& ys,
                                       const std::vector<bool>& at_infinity, int32_t m,
                                       const MonomialList& monomials, int32_t Ly, int32_t LQ,
-                                      int32_t w, const Field& F) {
+                                      int32_t w, const Field& F, double max_work) {
     const bool other_field = &F != &default_field();
     if ((other_field || active_interpolation() == Interpolation::structured) &&
         m <= max_structured_m && !xs.empty() && m > 0) {
         if (const auto S = weighted_support(monomials, Ly, LQ, w)) {
-            const ModuleBasis G = kotter_interpolate(xs, ys, at_infinity, m, *S, F);
+            const ModuleBasis G = kotter_interpolate(xs, ys, at_infinity, m, *S, F, max_work);
             // As the canonical basis counts: when every monomial is a solution no row of the
             // matrix survives, and the nullspace of no rows is empty.
             const std::size_t dim = module_dim(G, *S);

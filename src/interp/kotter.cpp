@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/interrupt.hpp"
 #include "kotter.hpp"
 #include "row_ops.hpp"
 
@@ -152,7 +153,7 @@ void derivative_values(uint8_t x0, uint8_t y0, bool infinite, int32_t m, const S
 template <class Ops>
 void interpolate_point(std::vector<Live>& live, std::size_t p, uint8_t x0, uint8_t y0,
                        bool infinite, int32_t m, const Support& S, const Field& F, const Ops& K,
-                       Workspace& ws) {
+                       Workspace& ws, WorkBound& work) {
     const std::size_t M = std::size_t(m);
     const std::size_t later = ws.px.size() - p - 1;  // points after p, whose values E keeps
     if (m == 1) {
@@ -176,6 +177,7 @@ void interpolate_point(std::vector<Live>& live, std::size_t p, uint8_t x0, uint8
             taylor_table(L.g.data(), ws.width, S, pt, m, L.T.data(), K, ws.folds);
         }
     }
+    work.add(static_cast<int64_t>(live.size() * S.nu * M));  // the tables: m passes or so
     for (int32_t a = 0; a < m; ++a) {
         for (int32_t b = 0; a + b < m; ++b) {
             if (infinite && b > S.Ly) continue;  // no such row
@@ -206,11 +208,14 @@ void interpolate_point(std::vector<Live>& live, std::size_t p, uint8_t x0, uint8
                 }
             }
             std::size_t at = 0;  // the destinations point at entry `at` of their rows
+            std::size_t span = 0;
             for (const auto& [start, len] : ws.seg) {
                 for (uint8_t*& d : ws.dst) d += start - at;
                 at = start;
+                span += len;
                 K.fan(ws.dst.data(), ws.f.data(), ws.dst.size(), j->g.data() + start, len);
             }
+            work.add(static_cast<int64_t>((ws.dst.size() + 1) * (span + M * M)));
             if (m == 1) K.fan(ws.dstE.data(), ws.f.data(), ws.dstE.size(), &j->E[p + 1], later);
             if (j->deg + S.w * j->pos >= S.LQ) {
                 // (x + x0)·g_j would pass LQ, and leading terms never come down again.
@@ -237,7 +242,8 @@ void interpolate_point(std::vector<Live>& live, std::size_t p, uint8_t x0, uint8
 
 template <class Ops>
 ModuleBasis kotter_with(const Poly& xs, const Poly& ys, const std::vector<bool>& at_infinity,
-                        int32_t m, const Support& S, const Field& F, const Ops& K) {
+                        int32_t m, const Support& S, const Field& F, const Ops& K,
+                        double max_work) {
     // ys or at_infinity shorter than xs: a missing entry is a finite point with y = 0.
     const std::size_t n = xs.size();
     Workspace ws(S);
@@ -264,8 +270,9 @@ ModuleBasis kotter_with(const Poly& xs, const Poly& ys, const std::vector<bool>&
         }
         live.push_back(std::move(L));
     }
+    WorkBound work(max_work, "interpolation");
     for (std::size_t p = 0; p < n && m > 0 && !live.empty(); ++p)
-        interpolate_point(live, p, ws.px[p], py[p], infinite[p] != 0, m, S, F, K, ws);
+        interpolate_point(live, p, ws.px[p], py[p], infinite[p] != 0, m, S, F, K, ws, work);
     ModuleBasis G;
     for (Live& L : live) {
         G.g.push_back(std::move(L.g));
@@ -279,9 +286,10 @@ ModuleBasis kotter_with(const Poly& xs, const Poly& ys, const std::vector<bool>&
 
 ModuleBasis kotter_interpolate(const Poly& xs, const Poly& ys,
                                const std::vector<bool>& at_infinity, int32_t m,
-                               const Support& S, const Field& F) {
-    if (&F == &default_field()) return kotter_with(xs, ys, at_infinity, m, S, F, DefaultRowOps{});
-    return kotter_with(xs, ys, at_infinity, m, S, F, FieldRowOps(F));
+                               const Support& S, const Field& F, double max_work) {
+    if (&F == &default_field())
+        return kotter_with(xs, ys, at_infinity, m, S, F, DefaultRowOps{}, max_work);
+    return kotter_with(xs, ys, at_infinity, m, S, F, FieldRowOps(F), max_work);
 }
 
 }  // namespace rsl

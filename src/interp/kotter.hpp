@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -67,10 +68,12 @@ void taylor_table(const uint8_t* g, const std::vector<std::size_t>& width, const
                   std::vector<uint8_t>& scratch);
 
 // Kötter's iteration over every point and every constraint, in the matrix's row order, in F
-// (the points' coordinates are elements of F).
+// (the points' coordinates are elements of F). It asks the interrupt hook about once a
+// millisecond and throws WorkBoundPassed past max_work units (a basis byte updated is one).
 ModuleBasis kotter_interpolate(const Poly& xs, const Poly& ys,
                                const std::vector<bool>& at_infinity, int32_t m,
-                               const Support& S, const Field& F = default_field());
+                               const Support& S, const Field& F = default_field(),
+                               double max_work = std::numeric_limits<double>::infinity());
 
 // The dimension of the solutions on the support: Σ LQ − wdeg(g_i) + 1 over the basis.
 std::size_t module_dim(const ModuleBasis& G, const Support& S);

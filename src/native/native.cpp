@@ -828,6 +828,11 @@ PYBIND11_MODULE(_native, m) {
           "Benchmarks only: whether complete decoders made from now on give words near their "
           "classical candidate the parameters of their zeros (the default)",
           py::arg("use"));
+    // Private: bench/fit_complete_cost.py times words the work bound would stop.
+    m.def("_complete_interp_work", &rsl::complete_set_interp_work,
+          "Benchmarks only: the interpolation's work bound, in units, of complete decoders "
+          "made from now on (2^36 by default)",
+          py::arg("units"));
     // Private: the benchmarks time the list path's structured interpolation against dense
     // elimination.
     m.def(

@@ -104,8 +104,8 @@ bool decode_errata_reference(int32_t n, int32_t k, const uint8_t* word, const ui
 }
 
 bool decode_errors_from_syndromes(int32_t n, int32_t k, const uint8_t* S, uint8_t* msg,
-                                  const Field& F) {
-    return correct<true>(n, k, S, nullptr, 0, msg, F, 0);
+                                  const Field& F, uint32_t fcr) {
+    return correct<true>(n, k, S, nullptr, 0, msg, F, fcr);
 }
 
 }  // namespace rsl

@@ -25,11 +25,11 @@ bool decode_errata(int32_t n, int32_t k, const uint8_t* word, const uint8_t* era
 bool decode_errata_reference(int32_t n, int32_t k, const uint8_t* word, const uint8_t* erased,
                              uint8_t* msg, const Field& F = default_field(), uint32_t fcr = 0);
 
-// decode_errata without erasures for a word whose syndromes S_0 … S_(n−k−1) are already at hand
-// (a decoder that tries many variants of one word updates them rather than recomputing):
-// msg holds the word's message part on entry and is corrected in place; false when no codeword
-// lies within ⌊(n − k)/2⌋ errors (msg then unchanged).
+// decode_errata without erasures for a word whose syndromes S_j = r(α^(fcr+j)), j < n − k, are
+// already at hand (a decoder that tries many variants of one word updates them rather than
+// recomputing): msg holds the word's message part on entry and is corrected in place; false
+// when no codeword lies within ⌊(n − k)/2⌋ errors (msg then unchanged).
 bool decode_errors_from_syndromes(int32_t n, int32_t k, const uint8_t* S, uint8_t* msg,
-                                  const Field& F = default_field());
+                                  const Field& F = default_field(), uint32_t fcr = 0);
 
 }  // namespace rsl

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "batch/batch.hpp"
+#include "common/interrupt.hpp"
 #include "gf/field.hpp"
 #include "per_isa.hpp"
 #include "decoder/decoder.hpp"
@@ -93,6 +94,38 @@ TEST(RunBatchControl, PollStopsHandingOutChunks) {
     }));
     EXPECT_EQ(polls, 3);
     EXPECT_LT(ran.load(), 100000);
+}
+
+// A word that never ends on its own stops at its next check_interrupt once poll says stop, on
+// the calling thread and on the helpers alike: a batch of such words ends, cancelled.
+TEST(RunBatchControl, PollStopsAWordInsideIt) {
+    std::atomic<int> started{0};
+    int polls = 0;
+    BatchOptions o = with_threads(2);
+    o.poll_interval_ms = 0;
+    o.poll = [&] { return started.load() == 2 && ++polls == 2; };
+    EXPECT_FALSE(run_batch(2, 1, o, [&](std::size_t, std::size_t) {
+        ++started;
+        for (;;) {
+            check_interrupt();
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+    }));
+    EXPECT_EQ(polls, 2);
+}
+
+// A failure on one thread stops the others' words at their next check, and is what the caller
+// hears.
+TEST(RunBatchControl, AFailureStopsTheOtherWordsInsideThem) {
+    EXPECT_THROW(run_batch(2, 1, with_threads(2),
+                           [&](std::size_t b, std::size_t) {
+                               if (b == 1) throw std::runtime_error("word 1");
+                               for (;;) {
+                                   check_interrupt();
+                                   std::this_thread::sleep_for(std::chrono::microseconds(50));
+                               }
+                           }),
+                 std::runtime_error);
 }
 
 TEST(ClassicalBatch, SameResultsOnAnyNumberOfThreads) {

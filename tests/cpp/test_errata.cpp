@@ -236,3 +236,36 @@ TEST_P(PerIsa, DecodeErrataWithAFirstRootIsTheDecodingOfScaledWords) {
         EXPECT_GT(decoded, 0);
     }
 }
+
+// Syndromes taken at the code's own roots α^(fcr+j) decode as decode_errata decodes the word:
+// the first root is the caller's to give, not assumed to be α^0.
+TEST(DecodeErrorsFromSyndromes, TakesTheFirstRoot) {
+    std::mt19937 rng(8);
+    for (const auto [prim, n, k, fcr] : fcr_codes) {
+        const Field& F = field_for(prim);
+        const int nk = n - k;
+        const SystematicEncoder encoder(n, k, F, fcr);
+        for (int trial = 0; trial < 20; ++trial) {
+            Bytes msg = random_bytes(rng, k);
+            for (auto& s : msg) s &= static_cast<uint8_t>(F.size - 1);
+            Bytes word(static_cast<std::size_t>(n)), erased;
+            encoder.encode(msg.data(), word.data());
+            corrupt(rng, n, nk / 2 + static_cast<int>(rng() % 2), 0, word, erased);
+            for (auto& s : word) s &= static_cast<uint8_t>(F.size - 1);
+            uint8_t S[256];  // S_j = Σ_i word_i·α^((fcr + j)·i), by Horner
+            for (int j = 0; j < nk; ++j) {
+                const uint8_t x = F.pow[(fcr + static_cast<uint32_t>(j)) % F.q1];
+                uint8_t acc = 0;
+                for (int i = n - 1; i >= 0; --i)
+                    acc = static_cast<uint8_t>(F.mul(acc, x) ^ word[static_cast<std::size_t>(i)]);
+                S[j] = acc;
+            }
+            Bytes want(static_cast<std::size_t>(k));
+            const bool ok = decode_errata(n, k, word.data(), nullptr, want.data(), F, fcr);
+            Bytes got(word.begin() + nk, word.end());
+            EXPECT_EQ(decode_errors_from_syndromes(n, k, S, got.data(), F, fcr), ok)
+                << prim << " fcr " << fcr;
+            EXPECT_EQ(got, want) << prim << " fcr " << fcr;
+        }
+    }
+}

@@ -76,6 +76,8 @@ std::vector<LongCall> long_calls() {
         {"build_interp", [=] { build_interp(xs, ys, std::vector<bool>(255), 5, mon, 20); }},
         {"build_interp_reference",
          [=] { build_interp_reference(xs, ys, std::vector<bool>(255), 5, mon, 20); }},
+        {"some_interpolant",
+         [=] { some_interpolant(xs, ys, std::vector<bool>(255), 5, mon, 20, 200, 10); }},
         {"hensel_series", [] { hensel_series(kEndless, 1500, 64); }},
         {"rr_series", [] { rr_series(kTwoSimple, 1500, 256); }},
         {"wu_decode",
@@ -135,3 +137,15 @@ TEST(Interrupt, ScopesNestAndRestore) {
 }
 
 }  // namespace
+
+// A work bound stops the structured interpolation once its units are spent, and not before.
+TEST(Interrupt, TheInterpolationStopsAtItsWorkBound) {
+    Poly xs, ys;
+    for (int p = 0; p < 255; ++p) xs.push_back(gf_inv_pow[p]), ys.push_back((p * 7) % 256);
+    const MonomialList mon = monomial_list(20, 200, 10);
+    const std::vector<bool> finite(255);
+    EXPECT_THROW(some_interpolant(xs, ys, finite, 5, mon, 20, 200, 10, default_field(), 1e6),
+                 WorkBoundPassed);
+    EXPECT_EQ(some_interpolant(xs, ys, finite, 5, mon, 20, 200, 10, default_field(), 1e12),
+              some_interpolant(xs, ys, finite, 5, mon, 20, 200, 10));
+}

@@ -50,9 +50,11 @@ def poly_arg(text: str) -> int:
     return int_arg(text)
 
 
-def convention_args(p: argparse.ArgumentParser, sizes: tuple[int, int] | None = None) -> None:
+def convention_args(p: argparse.ArgumentParser, sizes: tuple[int, int] | None = None,
+                    interleave: bool = True) -> None:
     """Options -n and -k (required unless --code names a preset, or `sizes` gives their
-    defaults for the command's own code) and the convention's.
+    defaults for the command's own code) and the convention's; without `interleave`
+    --interleave is left out of the help (the command refuses any depth but 1).
 
     >>> p = argparse.ArgumentParser()
     >>> convention_args(p)
@@ -84,7 +86,8 @@ def convention_args(p: argparse.ArgumentParser, sizes: tuple[int, int] | None = 
     g.add_argument("--layout", choices=LAYOUTS, help="parity-first (default) or message-first "
                    "(reedsolo's, galois', libfec's)")
     g.add_argument("--interleave", type=int_arg, metavar="I",
-                   help="interleaving depth: a line holds I codewords, symbol by symbol (1)")
+                   help="interleaving depth: a line holds I codewords, symbol by symbol (1)"
+                   if interleave else argparse.SUPPRESS)
     g.add_argument("--basis", choices=BASES, help="CCSDS dual basis of each symbol (conventional)")
     s = p.add_argument_group(
         "symbol", "the standard's names for a symbol of --code qr or datamatrix, whose blocks "

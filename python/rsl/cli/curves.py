@@ -163,7 +163,7 @@ def _plot(run: Run, points: list[Point], radius: int | None, plot: Path, success
     print(f"plot: {plot}", file=out)
     if success is not None:
         rows = [Row.of(p) for p in sorted(points, key=lambda p: p.value)]
-        plot_success(rows, run.n, run.k, success)
+        plot_success(rows, run.n, run.k, success, run.bits)
         print(f"plot: {success}", file=out)
 
 

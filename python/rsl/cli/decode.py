@@ -218,6 +218,11 @@ def run(args: argparse.Namespace, out: TextIO) -> None:
     # list decoder in another convention, as below.
     t_target = None if args.radius is not None or code is not None and args.t_target == -1 \
         else args.t_target
+    args.traced = code is None  # rsl's own decoder writes no trace
+    if args.trace_dir is not None and (code is not None or given or args.with_errors):
+        raise ValueError("--trace-dir: this code is decoded by rsl's own decoder, which "
+                         "writes no trace; debug.txt comes from rsl_engine.wu_decode, for a "
+                         "code given by -n and -k alone")
     if given or args.with_errors:
         code = code or ReedSolomon(args.n, args.k)
         if args.radius is not None:

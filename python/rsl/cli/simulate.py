@@ -13,6 +13,8 @@ import math
 import re
 from typing import Any, TextIO
 
+import numpy as np
+
 from ..channels import CHANNELS
 from ..params import classical_radius, list_decodable, list_radius
 from ..sim.decoders import DEFAULT, parse_decoders
@@ -154,7 +156,7 @@ def add_parser(sub: Any) -> None:
         f"Default code: ({DEFAULT_N}, {DEFAULT_K}) over GF(2^8); --code and the convention "
         "options simulate another implementation's or a standard's code, in its field.",
     )
-    convention_args(sim, (DEFAULT_N, DEFAULT_K))
+    convention_args(sim, (DEFAULT_N, DEFAULT_K), interleave=False)  # a frame is a codeword
     sim.add_argument("--radius", type=int_arg, metavar="R",
                      help="the list decoder lists every codeword within R (default: the code's "
                      "list radius, the largest within the per-word budget; up to max_radius)")
@@ -197,8 +199,8 @@ def add_parser(sub: Any) -> None:
                    "native Philox streams on the decoding threads (default), or numpy, the "
                    "reference; part of what the numbers depend on, with the seed")
     g.add_argument("--chunk", type=_positive, default=8192, metavar="N",
-                   help="largest chunk of frames (default 8192; part of what the numbers "
-                   "depend on, with the seed)")
+                   help="largest chunk of frames, at most 65536 (default 8192; part of what "
+                   "the numbers depend on, with the seed)")
     g = sim.add_argument_group("where it runs, and the output")
     g.add_argument("--threads", type=_positive, metavar="N",
                    help="decoder threads of a local run (default: every core)")
@@ -281,6 +283,9 @@ def settings(args: argparse.Namespace) -> tuple[Run, list[float]]:
               decoders=args.decoders,
               radius=-1 if args.radius is None else args.radius, code=code,
               channel_impl=args.channel_impl)
+    if args.radius is not None:  # a radius refused for its cost is refused before any output
+        coder = code_of(n, k, code)
+        coder.decode(np.zeros((0, coder.n), np.uint8), radius=args.radius)
     if channel == "exact":
         errors = args.errors if args.errors is not None else default_errors(n, k, args.radius)
         if errors[-1] > n:  # before a range of 10^11 counts is expanded

@@ -38,7 +38,8 @@ _COLORS = ["tab:blue", "tab:red", "tab:green", "tab:orange", "tab:purple", "tab:
 _MARKERS = ["s", "o", "^", "D", "v", "P", "X", "*", "<", ">"] * 4
 
 
-def plot_success(rows: Sequence[Row], n: int, k: int, path: str | os.PathLike[str]) -> None:
+def plot_success(rows: Sequence[Row], n: int, k: int, path: str | os.PathLike[str],
+                 bits: int = 8) -> None:
     """Draw the rows of `simulate` to `path`, with the classical radius ⌊(n − k)/2⌋ and the
     list radius marked.
 
@@ -49,12 +50,12 @@ def plot_success(rows: Sequence[Row], n: int, k: int, path: str | os.PathLike[st
     ...     (pathlib.Path(tmp) / "out.png").read_bytes()[:4]
     b'\\x89PNG'
     """
-    success_figure(rows, n, k).savefig(path, dpi=120)
+    success_figure(rows, n, k, bits).savefig(path, dpi=120)
 
 
-def success_figure(rows: Sequence[Row], n: int, k: int) -> Figure:
-    """The figure of `plot_success`; a code the list decoder never runs on gets no list
-    radius, and its title says why.
+def success_figure(rows: Sequence[Row], n: int, k: int, bits: int = 8) -> Figure:
+    """The figure of `plot_success` for a code over GF(2^bits); a code the list decoder never
+    runs on gets no list radius, and its title says why.
 
     >>> success_figure([Row(17, 0.0, 0.0, 0.001)], 255, 223).axes[0].get_title()
     'RS(255, 223) over GF(2^8): the list decoder never runs, decoding is classical'
@@ -69,12 +70,13 @@ def success_figure(rows: Sequence[Row], n: int, k: int) -> Figure:
     ax.plot([r.errors for r in rows], [r.success for r in rows], "o-", label="message in list")
     t0 = classical_radius(n, k)
     ax.axvline(t0, color="tab:gray", linestyle="--", label=f"classical radius {t0}")
-    title = f"RS({n}, {k}) over GF(2^8): every codeword within the list radius"
+    field = f"RS({n}, {k}) over GF(2^{bits})"
+    title = f"{field}: every codeword within the list radius"
     if list_decodable(n, k):
         tl = list_radius(n, k)
         ax.axvline(tl, color="tab:red", linestyle=":", label=f"list radius {tl}")
     else:
-        title = f"RS({n}, {k}) over GF(2^8): the list decoder never runs, decoding is classical"
+        title = f"{field}: the list decoder never runs, decoding is classical"
     ax.set_xlabel("errors per word")
     ax.set_ylabel("fraction of words decoded")
     ax.set_ylim(-0.05, 1.05)
@@ -155,13 +157,20 @@ def fer_figure(run: Run, points: Sequence[Point], list_radius: int | None) -> Fi
         if list_radius is not None and "list" in run.decoders.split(","):
             shown += ax.plot(dense, both[:, 1], ":", color="tab:red", alpha=0.9,
                              label=f"P(more than {list_radius} symbol errors)")
+    elif run.channel == "exact":  # the axis counts errors: the radii are marked on it, as on
+        # the success plot
+        shown.append(ax.axvline(t0, color="tab:gray", linestyle="--",
+                                label=f"classical radius {t0}"))
+        if list_radius is not None and "list" in run.decoders.split(","):
+            shown.append(ax.axvline(list_radius, color="tab:red", linestyle=":",
+                                    label=f"list radius {list_radius}"))
     ax.set_yscale("log")
     ax.set_xlabel(AXIS[run.channel] if run.channel in AXIS else NAMES[run.channel])
     ax.set_ylabel("frame error rate")
     note = "" if list_radius is not None else ": the list decoder never runs for this code"
     if "list" not in run.decoders.split(","):
         note = ", soft decisions" if run.soft else ""
-    ax.set_title(f"RS({run.n}, {run.k}) over GF(2^8), {run.channel} channel{note}")
+    ax.set_title(f"RS({run.n}, {run.k}) over GF(2^{run.bits}), {run.channel} channel{note}")
     ax.grid(alpha=0.3, which="both")
     ax.legend(handles=shown, loc="best", fontsize="small")
     return fig

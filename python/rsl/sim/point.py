@@ -103,12 +103,13 @@ class Point:
         if run.soft:
             fer, lo, hi = fer_interval(self.ml_bound, frames)
             out |= {"ml_bound": self.ml_bound, "ml_fer": fer, "ml_fer_low": lo, "ml_fer_high": hi}
+        m = run.bits  # a symbol of GF(2^m) carries m bits
         for who in decoders:
             wrong, symbols, bits, undetected = errors[who]
             fer, lo, hi = fer_interval(wrong, frames)
             p, spent = prefix(who), seconds.get(who, 0.0)
             out |= {f"{p}_fer": fer, f"{p}_fer_low": lo, f"{p}_fer_high": hi,
-                    f"{p}_ser": symbols / (frames * run.k), f"{p}_ber": bits / (frames * run.k * 8),
+                    f"{p}_ser": symbols / (frames * run.k), f"{p}_ber": bits / (frames * run.k * m),
                     f"{p}_frames_per_s": self.frames / spent if spent > 0 else 0.0,
                     f"{p}_ms_per_frame": spent / frames * 1e3,
                     f"{p}_undetected_share": undetected / wrong if wrong else 0.0}
@@ -119,7 +120,7 @@ class Point:
         tail_c, tail_l = tails(run, self.value)
         out |= {"tail_classical": tail_c, "tail_list": tail_l}
         out["seconds_per_frame"] = self.seconds / frames
-        out["mbps"] = self.frames * run.k * 8 / self.seconds / 1e6 if self.seconds > 0 else 0.0
+        out["mbps"] = self.frames * run.k * m / self.seconds / 1e6 if self.seconds > 0 else 0.0
         return out
 
 
@@ -147,8 +148,10 @@ def run_point(
             if least_errors(run, total.counts) >= run.max_errors:
                 break
     finally:
+        # The point's own time: a source may wait, as it closes, for its cancelled chunks.
+        elapsed = time.perf_counter() - start
         close = getattr(chunks, "close", None)
         if close is not None:
             close()
     seconds = total.seconds or (0.0,) * len(run.decoders.split(","))
-    return Point.of(value, total.counts, time.perf_counter() - start, seconds)
+    return Point.of(value, total.counts, elapsed, seconds)

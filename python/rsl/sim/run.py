@@ -25,13 +25,16 @@ from ..params import check_code, check_t_target, integer, list_radius, max_radiu
 from ..soft_channels import channel_snr, symbol_bits
 from .decoders import DEFAULT, HARD, check_decoders, soft_labels
 
-__all__ = ["CHANNEL_IMPLS", "FIRST_CHUNK", "Chunk", "Counts", "Run", "block_rng", "channel_key",
-           "chunk_rng", "chunk_sizes", "least_errors", "make_code"]
+__all__ = ["CHANNEL_IMPLS", "FIRST_CHUNK", "MAX_CHUNK", "Chunk", "Counts", "Run", "block_rng",
+           "channel_key", "chunk_rng", "chunk_sizes", "least_errors", "make_code"]
 
 #: Where frames drawn as channel samples come from: "native", Philox streams drawn on the
 #: decoding threads (rsl._native.channel_frames), or "numpy", the reference (soft_frames).
 CHANNEL_IMPLS = ("native", "numpy")
 FIRST_CHUNK = 256  # chunks double from here up to Run.chunk: cheap points stop early
+# A chunk's arrays hold all its frames at once: 65536 frames of soft symbols of a (255, k) code
+# are a gigabyte already, and larger chunks only cost memory.
+MAX_CHUNK = 1 << 16
 _INTEGERS = ("prim", "alpha", "fcr", "interleave")
 _NAMES = ("layout", "basis")
 
@@ -101,14 +104,17 @@ class Run:
             if not 0 <= integer(self.radius, "radius") <= top:
                 raise ValueError(f"radius must be in 0..{top} (max_radius) for n={self.n}, "
                                  f"k={self.k}, got {self.radius}")
+            if "list" not in self.decoders.split(","):
+                raise ValueError(f"radius is the list decoder's, and the decoders "
+                                 f"({self.decoders}) have none")
         if self.channel not in CHANNELS:
             raise ValueError(f"channel must be one of {', '.join(CHANNELS)}, got {self.channel!r}")
         if self.seed < 0:
             raise ValueError(f"the seed must be a non-negative integer, got {self.seed}")
         if self.max_errors < 1 or self.max_frames < 1:
             raise ValueError("the stopping rule needs at least one frame error and one frame")
-        if self.chunk < 1:
-            raise ValueError(f"chunks need at least one frame, got {self.chunk}")
+        if not 1 <= self.chunk <= MAX_CHUNK:
+            raise ValueError(f"the chunk must be 1..{MAX_CHUNK} frames, got {self.chunk}")
         if self.erasure_threshold and (self.channel != "awgn" or not self.erasure_threshold > 0):
             raise ValueError("erasures come from the awgn channel with a threshold above 0")
         check_decoders(self.decoders, self.channel, self.n, self.k)

@@ -16,7 +16,7 @@ from __future__ import annotations
 import itertools
 import time
 from collections import deque
-from collections.abc import Callable, Iterable, Iterator
+from collections.abc import Callable, Iterable, Iterator, Sequence
 from concurrent.futures import CancelledError, Future, ThreadPoolExecutor
 from typing import Any
 
@@ -375,11 +375,29 @@ def local_chunks(threads: int | None = None) -> ChunkSource:
     return source
 
 
+def _executing(dask_worker: Any) -> int:
+    """The tasks a worker runs now, cancelled ones included (run on the worker)."""
+    return int(dask_worker.state.executing_count)
+
+
+def _drain(client: Any, cancelled: Sequence[Any], limit: float = 600.0) -> None:
+    """Wait until the workers run nothing: a cancelled task that had started runs to its end
+    (the scheduler forgets it at once, its worker does not), and the next point's chunks would
+    queue behind it, their time counted as the next point's."""
+    deadline = time.monotonic() + limit
+    while cancelled and time.monotonic() < deadline:
+        if not any(client.run(_executing).values()):
+            return
+        time.sleep(0.05)
+
+
 def dask_chunks(client: Any, ahead: int | None = None) -> ChunkSource:
     """Chunks as tasks on a Dask cluster, `ahead` in flight (default: twice the workers'
-    threads), results taken in chunk order; the ones still running when a point stops are
-    cancelled. Each task decodes on one thread: the workers' threads are the parallelism.
-    A cluster lost on the way (its scheduler gone) ends the point in a RuntimeError.
+    threads), results taken in chunk order; the ones still queued when a point stops are
+    cancelled, and the point waits for the ones already running (they cannot be stopped
+    midway), outside its own time, so that the next point's time is its own too. Each task
+    decodes on one thread: the workers' threads are the parallelism. A cluster lost on the
+    way (its scheduler gone) ends the point in a RuntimeError.
 
     >>> from distributed import Client  # doctest: +SKIP
     >>> from rsl.sim import run_point
@@ -399,6 +417,10 @@ def dask_chunks(client: Any, ahead: int | None = None) -> ChunkSource:
                     return
                 counts, seconds = pending.popleft().result()
                 yield Chunk(Counts(*counts), tuple(seconds))
+        except GeneratorExit:  # the point stopped; a lost cluster has nothing left to wait for
+            client.cancel(list(pending))
+            _drain(client, list(pending))
+            raise
         finally:
             client.cancel(list(pending))
 

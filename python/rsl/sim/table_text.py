@@ -150,7 +150,8 @@ def _groups(run: Run, list_radius: int | None, wide: bool) -> list[tuple[str, li
     ]
     if wide or not exact:  # the exact channel's tails are 0 or 1: below or beyond a radius
         tail_columns: list[Column] = [(f"P(>{t0})", 8, lambda r: f"{r['tail_classical']:.2e}")]
-        if "list" in run.decoders.split(","):
+        # Without a list radius there is no list tail to name.
+        if "list" in run.decoders.split(",") and list_radius is not None:
             tail_columns.append((f"P(>{tl})", 8, lambda r: "-" if r["tail_list"] is None
                                  else f"{r['tail_list']:.2e}"))
         groups.append(("binomial tails" if len(tail_columns) > 1 else "tail", tail_columns))
