@@ -3,10 +3,10 @@ tests):
 
     python bench/bench_isa.py [--rounds 3] [--isa scalar avx2 ...]
 
-Each instruction set runs in a child process of its own with RSL_ISA forcing it (the variant
-is chosen when the modules load), on the same words, one thread, processor time; a figure is
-the least of the rounds, and the ratios are against the scalar kernels measured in the same
-run. The figures: a whole list decode of (71, 30) words with 25 errors (rsl_engine.wu_decode),
+Each instruction set runs in child processes of its own with RSL_ISA forcing it (the variant
+is chosen when the modules load), on the same words, one thread, processor time; the rounds
+take every instruction set in turn, a figure is the least of its rounds, and the ratios are
+against the scalar kernels measured in the same run. The figures: a whole list decode of (71, 30) words with 25 errors (rsl_engine.wu_decode),
 the complete list at (255, 127)'s list radius 74 and (255, 191)'s 34 (decode(words,
 radius=r)), and on (255, 239) Chase with η = 8 and Koetter–Vardy with multiplicity 4
 (decode_soft) on frames the classical decoder cannot decode. An instruction set this CPU lacks
@@ -84,7 +84,7 @@ def child(rounds: int) -> None:
         cw = noisy_codewords(code, count, r, n * 1000 + r)
         times.append(cpu_per_word(lambda: code.decode(cw, radius=r, threads=1), count, rounds))
     code = ReedSolomon(255, 239)
-    llr = hard_failures(code, 40, 6.5, 239)
+    llr = hard_failures(code, 200, 6.5, 239)
     for kw in ({"method": "chase", "eta": 8}, {"method": "kv", "multiplicity": 4}):
         times.append(cpu_per_word(lambda: code.decode_soft(llr, threads=1, **kw), len(llr),
                                   rounds))
@@ -94,21 +94,27 @@ def child(rounds: int) -> None:
 
 def main() -> None:
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("--rounds", type=int, default=3, help="rounds per figure, least kept (3)")
+    ap.add_argument("--rounds", type=int, default=5, help="rounds, least kept (5)")
     ap.add_argument("--isa", nargs="+", default=[i for i in ISAS if i != "reference"],
                     choices=ISAS, help="instruction sets to time (all but the reference)")
     ap.add_argument("--child", action="store_true", help=argparse.SUPPRESS)
     args = ap.parse_args()
     if args.child:
         return child(args.rounds)
-    results = {}
-    for isa in args.isa:
-        p = subprocess.run([sys.executable, __file__, "--child", "--rounds", str(args.rounds)],
-                           env={**os.environ, "RSL_ISA": isa}, capture_output=True, text=True)
-        if p.returncode != 0:
-            print(f"{isa}: not run ({p.stderr.strip().splitlines()[-1]})")
-            continue
-        results[isa] = json.loads(p.stdout)["seconds"]
+    # Round by round, each instruction set in turn: a change of load on a shared machine falls
+    # on all of them alike.
+    results: dict[str, list[float]] = {}
+    isas = list(args.isa)
+    for _ in range(args.rounds):
+        for isa in list(isas):
+            p = subprocess.run([sys.executable, __file__, "--child", "--rounds", "1"],
+                               env={**os.environ, "RSL_ISA": isa}, capture_output=True, text=True)
+            if p.returncode != 0:
+                print(f"{isa}: not run ({p.stderr.strip().splitlines()[-1]})")
+                isas.remove(isa)
+                continue
+            got = json.loads(p.stdout)["seconds"]
+            results[isa] = [min(a, b) for a, b in zip(results.get(isa, got), got)]
     print("per word, ms of processor time on one thread (× = speed-up over scalar, same run)")
     print(f"{'':26}" + "".join(f"{isa:>18}" for isa in results))
     for i, name in enumerate(FIGURES):
