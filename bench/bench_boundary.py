@@ -22,6 +22,7 @@ import time
 
 import rsl_engine as r
 from rsl import noisy_word
+from rsl.kernels import isa
 
 # GF(2^8) modulo 0x11d as log tables, α = 2: enough to lay out one interpolation problem.
 EXP, LOG = [0] * 510, [0] * 256
@@ -115,4 +116,5 @@ def main() -> None:
 
 
 if __name__ == "__main__":
+    print(f"kernels: {isa()} (RSL_ISA forces another)", flush=True)
     main()

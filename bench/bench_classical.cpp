@@ -7,6 +7,7 @@
 
 #include "poly/classical.hpp"
 #include "poly/encode.hpp"
+#include "isa_context.hpp"
 #include "rs_words.hpp"
 
 namespace {

@@ -40,6 +40,7 @@ import numpy as np  # noqa: E402
 
 import rsl.convention  # noqa: E402
 from rsl import ReedSolomon  # noqa: E402
+from rsl.kernels import isa  # noqa: E402
 
 
 def best_of(repeats, call):
@@ -169,4 +170,5 @@ def main():
 
 
 if __name__ == "__main__":
+    print(f"kernels: {isa()} (RSL_ISA forces another)", flush=True)
     main()

@@ -37,6 +37,7 @@
 #include "interp/interp.hpp"
 #include "batch/batch.hpp"
 #include "poly/classical.hpp"
+#include "isa_context.hpp"
 #include "rs_words.hpp"
 
 extern "C" {
@@ -419,7 +420,6 @@ int main(int argc, char** argv) {
         if (std::strncmp(argv[i], "--dump_words=", 13) == 0) return dump_words(argv[i] + 13);
         if (std::strncmp(argv[i], "--dump_ccsds=", 13) == 0) return dump_ccsds(argv[i] + 13);
     }
-    benchmark::AddCustomContext("rsl_isa", rsl::isa_name(rsl::cpu_isa()));
     register_list_benchmarks();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

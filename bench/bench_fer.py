@@ -22,6 +22,7 @@ import numpy as np
 
 import rsl
 from rsl.channels import corrupt, frames, random_messages
+from rsl.kernels import isa
 from rsl.sim import Run, chunk_counts, chunk_rng, chunk_sizes, local_chunks
 from rsl.sim import sources
 from rsl.sim.sources import decode_and_count
@@ -119,4 +120,5 @@ def main() -> None:
 
 
 if __name__ == "__main__":
+    print(f"kernels: {isa()} (RSL_ISA forces another)", flush=True)
     main()

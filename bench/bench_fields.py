@@ -24,6 +24,7 @@ import time
 import numpy as np
 
 from rsl import _native
+from rsl.kernels import isa
 
 PAIRS = [(0x187, 255, 223), (0x187, 71, 30), (0x43, 63, 31), (0x13, 15, 5)]
 DEFAULT = 0x11D
@@ -145,4 +146,5 @@ def main():
 
 
 if __name__ == "__main__":
+    print(f"kernels: {isa()} (RSL_ISA forces another)", flush=True)
     main()

@@ -23,6 +23,7 @@ import time
 import numpy as np
 
 from rsl import ReedSolomon
+from rsl.kernels import isa
 
 SAGE_SIDE = r"""
 import json, sys, time
@@ -106,4 +107,5 @@ def main():
 
 
 if __name__ == "__main__":
+    print(f"kernels: {isa()} (RSL_ISA forces another)", flush=True)
     sys.exit(main())

@@ -14,6 +14,7 @@
 #include "gf/row_axpy.hpp"
 #include "interp/interp.hpp"
 #include "poly/classical.hpp"
+#include "isa_context.hpp"
 #include "rs_words.hpp"
 
 namespace {

@@ -21,6 +21,7 @@ import time
 import numpy as np
 
 from rsl import ReedSolomon
+from rsl.kernels import isa
 from rsl.sim import Run, fer_interval
 from rsl.soft_channels import JT65_SYMBOL_TIME, snr2500_offset, soft_frames
 
@@ -68,4 +69,5 @@ def main() -> None:
 
 
 if __name__ == "__main__":
+    print(f"kernels: {isa()} (RSL_ISA forces another)", flush=True)
     main()

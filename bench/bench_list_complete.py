@@ -38,6 +38,7 @@ import numpy as np
 from tqdm import tqdm
 
 from rsl import ReedSolomon, _native
+from rsl.kernels import isa
 from rsl.params import LIST_BUDGET
 
 # (n, k, r, the least speed-up of the complete path over wu_decode's aimed at)
@@ -213,4 +214,5 @@ def main():
 
 
 if __name__ == "__main__":
+    print(f"kernels: {isa()} (RSL_ISA forces another)", flush=True)
     main()

@@ -19,6 +19,7 @@
 #include "gf/gf.hpp"
 #include "interp/interp.hpp"
 #include "poly/classical.hpp"
+#include "isa_context.hpp"
 #include "rs_words.hpp"
 
 namespace {

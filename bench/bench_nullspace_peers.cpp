@@ -5,9 +5,10 @@
 // Names, read by the comparison table: nullspace/<impl>/<R>x<C>/<full|deficient> with impl in
 // {ours, reference, m4rie} (ours = the CPU's best; ours_scalar, ours_avx2 the other variants),
 // and build_interp/<impl>/71_30 with impl in {ours, reference} (ours: the byte form the decoder
-// uses); wu_decode_whole/<impl>/71_30 with impl in {ours, m4rie}: a whole wu_decode(71, 30, word,
-// 25) of a word with 25 errors, trace included, beside M4RIE echelonizing that decode's dense
-// interpolation matrix (build_interp's, for the same word and parameters) alone.
+// uses); wu_decode_whole/<impl>/71_30 with impl in {ours, ours_avx2, ours_scalar, m4rie}: a
+// whole wu_decode(71, 30, word, 25) of a word with 25 errors, trace included, with the CPU's
+// best kernels or a lesser instruction set forced, beside M4RIE echelonizing that decode's
+// dense interpolation matrix (build_interp's, for the same word and parameters) alone.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "gf/row_axpy.hpp"
 #include "interp/interp.hpp"
 #include "poly/classical.hpp"
+#include "isa_context.hpp"
 #include "rs_words.hpp"
 
 #if defined(RSL_HAVE_M4RIE)
@@ -221,14 +223,15 @@ BENCHMARK(interp_floor)
 
 // ---- the whole decode of that word against M4RIE on its interpolation matrix -----------------
 
-void decode_ours(benchmark::State& state) {
+void decode_ours(benchmark::State& state, Isa isa) {
     rsl_bench::enter_scratch_directory();
     const rsl::Poly word = word_71_30();
     std::size_t found = 0;
+    rsl::force_isa(isa);
     for (auto _ : state) found = rsl::wu_decode(71, 30, word, 25).size();
+    rsl::force_isa(rsl::cpu_isa());
     state.counters["candidates"] = double(found);
 }
-BENCHMARK(decode_ours)->Name("wu_decode_whole/ours/71_30")->Unit(benchmark::kMicrosecond);
 
 #if defined(RSL_HAVE_M4RIE)
 void decode_m4rie(benchmark::State& state) {
@@ -253,6 +256,14 @@ BENCHMARK(decode_m4rie)->Name("wu_decode_whole/m4rie/71_30")->Unit(benchmark::kM
 const int registered = [] {
     const std::pair<const char*, Isa> variants[] = {
         {"ours", rsl::cpu_isa()}, {"ours_avx2", Isa::avx2}, {"ours_scalar", Isa::scalar}};
+    // The whole decode with each instruction set below the CPU's best as well, M4RIE's figure
+    // the same for all.
+    for (const auto& [impl, isa] : variants) {
+        if (impl != std::string("ours") && isa >= rsl::cpu_isa()) continue;
+        benchmark::RegisterBenchmark(("wu_decode_whole/" + std::string(impl) + "/71_30").c_str(),
+                                     decode_ours, isa)
+            ->Unit(benchmark::kMicrosecond);
+    }
     for (const auto& [R, C] : sizes)
         for (bool full : {true, false}) {
             const Shape s{R, C, full};

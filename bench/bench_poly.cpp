@@ -5,6 +5,7 @@
 
 #include "gf/gf.hpp"
 #include "poly/poly.hpp"
+#include "isa_context.hpp"
 
 namespace {
 

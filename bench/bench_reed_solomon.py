@@ -23,6 +23,7 @@ import numpy as np
 
 import rsl_engine
 from rsl import ReedSolomon
+from rsl.kernels import isa
 
 
 def noisy(code, count, errors, seed):
@@ -102,4 +103,5 @@ def main():
 
 
 if __name__ == "__main__":
+    print(f"kernels: {isa()} (RSL_ISA forces another)", flush=True)
     main()

@@ -14,6 +14,7 @@
 
 #include "gf/gf.hpp"
 #include "roots/roots.hpp"
+#include "isa_context.hpp"
 
 namespace {
 

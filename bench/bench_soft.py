@@ -23,6 +23,7 @@ import numpy as np
 
 import rsl.soft
 from rsl import ReedSolomon
+from rsl.kernels import isa
 
 DECODERS = {"gmd": {"method": "gmd"}, "chase η=2": {"method": "chase", "eta": 2},
             "chase η=4": {"method": "chase", "eta": 4},
@@ -148,4 +149,5 @@ def main():
 
 
 if __name__ == "__main__":
+    print(f"kernels: {isa()} (RSL_ISA forces another)", flush=True)
     main()

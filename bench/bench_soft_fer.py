@@ -21,6 +21,7 @@ from pathlib import Path
 
 from rsl import ReedSolomon
 from rsl.cli import main
+from rsl.kernels import isa
 from rsl.sim import Run
 from rsl.sim.run import block_rng
 from rsl.sim.sources import chunk_frames
@@ -114,4 +115,5 @@ def run():
 
 
 if __name__ == "__main__":
+    print(f"kernels: {isa()} (RSL_ISA forces another)", flush=True)
     run()

@@ -20,6 +20,7 @@ import numpy as np
 
 import rsl
 from rsl import _native
+from rsl.kernels import isa
 from rsl_engine import wu_decode
 
 CASES = [(15, 5, 6), (31, 11, 12), (63, 31, 18), (71, 30, 25), (199, 130, 38)]
@@ -74,4 +75,5 @@ def main() -> None:
 
 
 if __name__ == "__main__":
+    print(f"kernels: {isa()} (RSL_ISA forces another)", flush=True)
     main()

@@ -17,6 +17,7 @@ import time
 from reedsolo import RSCodec
 
 from rsl import noisy_word
+from rsl.kernels import isa
 from rsl_engine import wu_decode
 
 N, K, ERRORS = 255, 223, 16
@@ -84,4 +85,5 @@ def main() -> None:
 
 
 if __name__ == "__main__":
+    print(f"kernels: {isa()} (RSL_ISA forces another)", flush=True)
     main()

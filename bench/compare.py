@@ -184,7 +184,8 @@ def rows(t: dict[str, float], errors_of: dict[str, int]):
     if "wu_decode_whole/ours/71_30" in t:
         yield ("wu_decode(71, 30, word, 25), 25 errors, whole native decode",
                t.get("wu_decode_whole/ours/71_30"),
-               [(f"{ANCHORS.get(i, i)} echelonizing its matrix",
+               [(ANCHORS.get(i, i) if i.startswith("ours") else
+                 f"{ANCHORS.get(i, i)} echelonizing its matrix",
                  t.get(f"wu_decode_whole/{i}/71_30"))
                 for i in impls(t, "wu_decode_whole", "71_30") if i != "ours"],
                [("M4RIE echelonizing its matrix", 60, "≥60× M4RIE")])

@@ -30,6 +30,7 @@ from scipy.optimize import nnls
 from tqdm import tqdm
 
 from rsl import ReedSolomon, _native
+from rsl.kernels import isa
 
 # (n, k) and the radii sampled: from just past the classical radius to where m grows.
 CODES = [
@@ -168,4 +169,5 @@ def main():
 
 
 if __name__ == "__main__":
+    print(f"kernels: {isa()} (RSL_ISA forces another)", flush=True)
     main()

@@ -22,6 +22,7 @@ import numpy as np  # noqa: E402
 from tqdm import tqdm  # noqa: E402
 
 from rsl import ReedSolomon, _native  # noqa: E402
+from rsl.kernels import isa  # noqa: E402
 from rsl.params import LIST_BUDGET  # noqa: E402
 
 CODES = [(255, 191), (255, 127), (255, 64)]
@@ -87,4 +88,5 @@ def main():
 
 
 if __name__ == "__main__":
+    print(f"kernels: {isa()} (RSL_ISA forces another)", flush=True)
     main()

@@ -23,7 +23,7 @@ MODULES = ["rsl", "rsl.params", "rsl.words", "rsl.code", "rsl.results", "rsl.cha
            "rsl.sim.decoders", "rsl.soft_channels",
            "rsl.cli.common", "rsl.cli.conventions",
            "rsl.cli.encode", "rsl.cli.decode", "rsl.cli.simulate", "rsl.cli.curves",
-           "rsl.soft", "rsl.field", "rsl.convention", "rsl.conventions",
+           "rsl.soft", "rsl.field", "rsl.convention", "rsl.conventions", "rsl.kernels",
            # the old module paths, kept for their users
            "rsl.codec", "rsl.simulation", "rsl.fer"]
 

@@ -11,6 +11,9 @@ check of a code's (n, k), its radii), `words` (one word as a list, `encode`), `c
 corrupts words), `trace` (where wu_decode's debug.txt goes), `sim` (the simulator: success
 tables, error-rate curves), `cli` (the command line).
 
+`kernels.isa()` (also `rsl.isa()`) names the instruction set the native kernels run: the
+CPU's best, or the one the environment variable RSL_ISA forces when rsl and rsl_engine load.
+
 >>> import random
 >>> from rsl import encode, add_errors, trace_dir
 >>> from rsl_engine import wu_decode
@@ -23,6 +26,7 @@ tables, error-rate curves), `cli` (the command line).
 from .channels import add_errors, noisy_word
 from .code import (Candidates, Correction, Corrections, RadiusCost, RadiusCostWarning,
                    ReedSolomon)
+from .kernels import isa
 from .params import classical_radius, list_radius
 from .sim.table import Row, simulate
 from .soft import SoftDecoding, SoftDecodings
@@ -42,6 +46,7 @@ __all__ = [
     "add_errors",
     "classical_radius",
     "encode",
+    "isa",
     "list_radius",
     "noisy_word",
     "simulate",

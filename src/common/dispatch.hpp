@@ -5,7 +5,8 @@
 // Names, by the slot a function fills:
 //   X_reference               the plain log/antilog version: what force_isa(Isa::reference)
 //                             runs, and what every other variant is tested against
-//   X_scalar, X_avx2, X_gfni  a field kernel (gf/) for one instruction set
+//   X_scalar, X_avx2, X_gfni  a field kernel (gf/) for one instruction set (no kernel is
+//                             AVX-512BW's own yet: that slot takes AVX2's)
 //   X_fast                    an algorithm above gf/ written once for every instruction set;
 //                             the field kernels it calls pick their own variants
 // A slot left empty takes the variant below it, so a table names only what exists: AVX2's
@@ -36,11 +37,11 @@ class Variants {
 
 public:
     struct Slots {
-        Slot reference{}, scalar{}, avx2{}, gfni{};
+        Slot reference{}, scalar{}, avx2{}, avx512bw{}, gfni{};
     };
 
     constexpr explicit Variants(const Slots& s) {
-        const Slot* slot[] = {&s.reference, &s.scalar, &s.avx2, &s.gfni};
+        const Slot* slot[] = {&s.reference, &s.scalar, &s.avx2, &s.avx512bw, &s.gfni};
         for (std::size_t i = 0; i < fn_.size(); ++i)
             fn_[i] = i == 0 || slot[i]->given ? slot[i]->fn : fn_[i - 1];
     }
@@ -49,7 +50,7 @@ public:
     Fn active() const { return (*this)[active_isa()]; }
 
 private:
-    std::array<Fn, 4> fn_{};
+    std::array<Fn, 5> fn_{};
 };
 
 }  // namespace rsl

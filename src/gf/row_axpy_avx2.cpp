@@ -8,10 +8,13 @@ namespace rsl {
 void row_axpy_avx2_in(const MulTables& t, uint8_t* dst, const uint8_t* src, uint8_t f,
                       std::size_t len) {
     if (f == 0) return;
-    const NibbleProduct times(t, f);
     std::size_t k = 0;
-    for (; k + 32 <= len; k += 32)
-        store256(dst + k, _mm256_xor_si256(load256(dst + k), times(load256(src + k))));
+    // Rows shorter than a register (Kötter's Taylor tables) never load f's split tables.
+    if (len >= 32) {
+        const NibbleProduct times(t, f);
+        for (; k + 32 <= len; k += 32)
+            store256(dst + k, _mm256_xor_si256(load256(dst + k), times(load256(src + k))));
+    }
     const uint8_t* fb = t.mul[f];
     for (; k < len; ++k) dst[k] ^= fb[src[k]];
 }
@@ -36,6 +39,15 @@ void rows_axpy_avx2_in(const MulTables& t, uint8_t* dst, const uint8_t* src, std
         store256(dst + off, a0), store256(dst + off + 32, a1);
         store256(dst + off + 64, a2), store256(dst + off + 96, a3);
     }
+    // The rest a register at a time, the sum kept in it for all k rows (Taylor tables combine
+    // rows of 32 folded coefficients).
+    for (; off + 32 <= len; off += 32) {
+        __m256i a = load256(dst + off);
+        for (std::size_t i = 0; i < k; ++i)
+            if (g[i] != 0)
+                a = _mm256_xor_si256(a, NibbleProduct(t, g[i])(load256(src + i * stride + off)));
+        store256(dst + off, a);
+    }
     if (off < len) {
         for (std::size_t i = 0; i < k; ++i)
             row_axpy_avx2_in(t, dst + off, src + i * stride + off, g[i], len - off);
@@ -48,20 +60,53 @@ void col_axpy_avx2_in(const MulTables& t, uint8_t* rows, std::size_t n, std::siz
         row_axpy_avx2_in(t, rows + r * stride, src, rows[r * stride + c], len);
 }
 
-// 32 source bytes in a register for every destination.
-void fan_axpy_avx2_in(const MulTables& t, uint8_t* const* dst, const uint8_t* f, std::size_t n,
-                      const uint8_t* src, std::size_t len) {
-    std::size_t k = 0;
-    for (; k + 32 <= len; k += 32) {
-        const __m256i s = load256(src + k);
-        for (std::size_t i = 0; i < n; ++i) {
-            if (f[i] == 0) continue;
-            const NibbleProduct times(t, f[i]);
-            store256(dst[i] + k, _mm256_xor_si256(load256(dst[i] + k), times(s)));
+namespace {
+
+// The next 32·A source bytes, their 4-bit halves split once and held in registers, into every
+// destination at `off`, each destination's tables loaded once for them: a load, two shuffles
+// and a store per 32 destination bytes. (One load fewer than a product made afresh per
+// destination and chunk: Kötter's update, which fans the pivot out to every other polynomial,
+// is bound by loads and stores.)
+template <int A>
+inline void fan_pass(const MulTables& t, uint8_t* const* dst, const uint8_t* f, std::size_t n,
+                     const uint8_t* src, std::size_t off) {
+    const __m256i nib = _mm256_set1_epi8(0x0f);
+    __m256i lo[A], hi[A];
+    for (int j = 0; j < A; ++j) {
+        const __m256i s = load256(src + off + 32 * j);
+        lo[j] = _mm256_and_si256(s, nib);
+        hi[j] = _mm256_and_si256(_mm256_srli_epi16(s, 4), nib);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (f[i] == 0) continue;
+        const __m256i tl = _mm256_broadcastsi128_si256(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.lo[f[i]])));
+        const __m256i th = _mm256_broadcastsi128_si256(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.hi[f[i]])));
+        uint8_t* d = dst[i] + off;
+        for (int j = 0; j < A; ++j) {
+            const __m256i p = _mm256_xor_si256(_mm256_shuffle_epi8(tl, lo[j]),
+                                               _mm256_shuffle_epi8(th, hi[j]));
+            store256(d + 32 * j, _mm256_xor_si256(load256(d + 32 * j), p));
         }
     }
+}
+
+}  // namespace
+
+void fan_axpy_avx2_in(const MulTables& t, uint8_t* const* dst, const uint8_t* f, std::size_t n,
+                      const uint8_t* src, std::size_t len) {
+    std::size_t off = 0;
+    for (; off + 32 * 4 <= len; off += 32 * 4) fan_pass<4>(t, dst, f, n, src, off);
+    switch ((len - off) / 32) {
+        case 3: fan_pass<3>(t, dst, f, n, src, off); break;
+        case 2: fan_pass<2>(t, dst, f, n, src, off); break;
+        case 1: fan_pass<1>(t, dst, f, n, src, off); break;
+        default: break;
+    }
+    off = len / 32 * 32;
     for (std::size_t i = 0; i < n; ++i)
-        for (std::size_t j = k; j < len; ++j) dst[i][j] ^= t.mul[f[i]][src[j]];
+        for (std::size_t j = off; j < len; ++j) dst[i][j] ^= t.mul[f[i]][src[j]];
 }
 
 // 32 bytes at a time from the top down: the chunk at k reads r[k − 1 … k + 30], which the

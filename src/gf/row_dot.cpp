@@ -1,5 +1,7 @@
 #include "gf/row_dot.hpp"
 
+#include <algorithm>
+
 #include "gf/gf.hpp"
 #include "variants.hpp"
 
@@ -32,7 +34,28 @@ void row_times_reference(uint8_t* dst, const uint8_t* a, std::size_t len) {
     for (std::size_t k = 0; k < len; ++k) dst[k] = gf_mul(dst[k], a[k]);
 }
 
+// x^(j+1)·b = x·(x^j·b): a doubling, and x^8 = x^4 + x^3 + x^2 + 1 where the top bit falls off.
+void row_multiples32(const uint8_t* b, uint8_t* multiples) {
+    std::copy_n(b, 32, multiples);
+    for (std::size_t j = 1; j < 8; ++j)
+        for (std::size_t k = 0; k < 32; ++k) {
+            const uint8_t v = multiples[32 * (j - 1) + k];
+            multiples[32 * j + k] = uint8_t(v << 1) ^ (v & 0x80 ? 0x1d : 0);
+        }
+}
+
+// The multiples' first row is b itself.
+void row_dots32_reference(const uint8_t* a, const uint8_t* multiples, std::size_t n,
+                          uint8_t* out) {
+    for (std::size_t i = 0; i < n; ++i) out[i] = row_dot_reference(a, multiples + 256 * i, 32);
+}
+
 namespace {
+
+void row_dots32_scalar(const uint8_t* a, const uint8_t* multiples, std::size_t n,
+                       uint8_t* out) {
+    for (std::size_t i = 0; i < n; ++i) out[i] = row_dot_scalar(a, multiples + 256 * i, 32);
+}
 
 void row_dots_scaled_scalar(uint8_t* out, const std::size_t* off, const std::size_t* len,
                             const uint8_t* c, std::size_t rows, const uint8_t* x) {
@@ -76,6 +99,14 @@ constinit const Variants<RowDots> row_dots_variants({
     .avx2 = RowDots{row_dots_prepare_none, dots_by_rows<row_dot_avx2>, row_dots_scaled_scalar,
                     row_times_scalar},
     .gfni = RowDots{row_dots_prepare_phi, row_dots_gfni, row_dots_scaled_gfni, row_times_gfni},
+#endif
+});
+
+constinit const Variants<RowDots32> row_dots32_variants({
+    .reference = row_dots32_reference,
+    .scalar = row_dots32_scalar,
+#if defined(RSL_X86_KERNELS)
+    .avx2 = row_dots32_avx2,
 #endif
 });
 

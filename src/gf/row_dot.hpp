@@ -47,6 +47,20 @@ struct RowDots {
 
 extern const Variants<RowDots> row_dots_variants;
 
+// One row a of 32 bytes against n rows b_i of 32 bytes, each kept as its 8 multiples x^j·b_i
+// (256 bytes, as row_multiples32 writes them): out[i] = Σ_k a[k]·b_i[k] = Σ_j Σ_{k: bit j of
+// a[k]} (x^j·b_i)[k]. The derivatives of a folded row at a point, read against the same rows
+// for every polynomial: with the multiples made once per point, the vector variant only picks
+// bytes by a's bits and adds them. Default field only.
+using RowDots32 = void (*)(const uint8_t* a, const uint8_t* multiples, std::size_t n,
+                           uint8_t* out);
+
+extern const Variants<RowDots32> row_dots32_variants;
+
+void row_multiples32(const uint8_t* b, uint8_t* multiples);
+void row_dots32_reference(const uint8_t* a, const uint8_t* multiples, std::size_t n,
+                          uint8_t* out);
+
 void row_dots_scaled_reference(uint8_t* out, const std::size_t* off, const std::size_t* len,
                                const uint8_t* c, std::size_t rows, const uint8_t* x);
 void row_times_reference(uint8_t* dst, const uint8_t* a, std::size_t len);

@@ -85,6 +85,7 @@ void row_dots_gfni(const uint8_t* a, std::size_t len, const uint8_t* b, std::siz
 void row_dots_scaled_gfni(uint8_t* out, const std::size_t* off, const std::size_t* len,
                           const uint8_t* c, std::size_t rows, const uint8_t* x);
 void row_times_gfni(uint8_t* dst, const uint8_t* a, std::size_t len);
+void row_dots32_avx2(const uint8_t* a, const uint8_t* multiples, std::size_t n, uint8_t* out);
 uint8_t row_dot_scalar_in(const MulTables& t, const uint8_t* a, const uint8_t* b,
                           std::size_t len);
 uint8_t row_dot_avx2_in(const MulTables& t, const uint8_t* a, const uint8_t* b, std::size_t len);

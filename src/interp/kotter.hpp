@@ -55,6 +55,9 @@ struct InterpPoint {
     bool infinite = false;
     int32_t q1 = 255;
     std::vector<uint8_t> xpow, ypow, D;
+    // In the default field with W = 32: row a of D as its multiples (gf/row_dot.hpp, 256 bytes
+    // a row), which every polynomial's derivatives at the point are read against.
+    std::vector<uint8_t> Dx;
 };
 InterpPoint interp_point(uint8_t x0, uint8_t y0, bool infinite, int32_t m,
                          const Field& F = default_field(), int32_t Ly = 255);

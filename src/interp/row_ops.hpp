@@ -25,6 +25,7 @@ struct DefaultRowOps {
     Fold32 fold = fold32_variants.active();
     RowDot d = row_dot_variants.active();
     RowDots ds = row_dots_variants.active();
+    RowDots32 d32 = row_dots32_variants.active();
     // The largest multiplicity whose Taylor tables cost less as dot products with the values of
     // the derivatives of every monomial (m(m + 1)/2 of them per point, each chunk one
     // multiplication with GFNI) than through folds; 0 where a dot product is no multiplication.
@@ -59,6 +60,9 @@ struct DefaultRowOps {
         ds.scaled(out, off, len, c, rows, x);
     }
     void times(uint8_t* dst, const uint8_t* a, std::size_t len) const { ds.times(dst, a, len); }
+    void dots32(const uint8_t* a, const uint8_t* multiples, std::size_t n, uint8_t* out) const {
+        d32(a, multiples, n, out);
+    }
     static uint8_t mul(uint8_t a, uint8_t b) { return gf_mul(a, b); }
     static uint8_t inv(uint8_t a) { return gf_inv(a); }
     static const uint8_t* mul_row(uint8_t f) { return gf_mul_tables.mul[f]; }

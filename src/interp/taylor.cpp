@@ -36,6 +36,10 @@ InterpPoint interp_point(uint8_t x0, uint8_t y0, bool infinite, int32_t m, const
     for (std::size_t a = 0; a < M; ++a)
         for (std::size_t X = a; X < W; ++X)
             if ((X & a) == a) pt.D[a * W + X] = pw[X - a];
+    if (W == 32 && &F == &default_field()) {
+        pt.Dx.resize(M * 256);
+        for (std::size_t a = 0; a < M; ++a) row_multiples32(&pt.D[a * W], &pt.Dx[a * 256]);
+    }
     if (!infinite) {
         // 256 powers for every point were a sixth of a long code's interpolation at m ≤ 3.
         const std::size_t rows = std::size_t(std::max(Ly, 0)) + 1;
@@ -65,6 +69,9 @@ void fold_row(const uint8_t* r, std::size_t l, const InterpPoint& pt, const Ops&
 // u[a] = D_a A(x0) for a < n, A of W coefficients.
 template <class Ops>
 void derivatives(const uint8_t* A, const InterpPoint& pt, int32_t n, uint8_t* u, const Ops& K) {
+    if constexpr (requires { K.dots32(A, A, 0, u); }) {
+        if (!pt.Dx.empty()) return K.dots32(A, pt.Dx.data(), std::size_t(n), u);
+    }
     const std::size_t W = std::max<std::size_t>(32, pt.xpow.size());
     for (int32_t a = 0; a < n; ++a) u[a] = K.dot(A, &pt.D[std::size_t(a) * W], W);
 }

@@ -4,8 +4,11 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <cstdlib>
 #include <stdexcept>
+#include <string>
 
+#include "common/cpu.hpp"
 #include "common/interrupt.hpp"
 #include "decoder/entry.hpp"
 #include "fast_casters.hpp"
@@ -54,6 +57,10 @@ py::dict params_dict(const rsl::WuParams& P) {
 }  // namespace
 
 PYBIND11_MODULE(rsl_engine, m) {
+    // RSL_ISA forces the kernels' instruction set; one this CPU lacks stops the import.
+    if (const char* isa = std::getenv("RSL_ISA"))
+        if (const std::string why = rsl::choose_isa(isa); !why.empty())
+            throw py::import_error("RSL_ISA=" + std::string(isa) + ": " + why);
     rsl::gf_init_tables();  // before any function that reads the tables can exist
     m.doc() = "C++ backend for GF(2^8) Wu list decoder (hot-path acceleration)";
     // Local: the translation is of this module's own calls; a global one would also rewrite

@@ -6,6 +6,7 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "batch/kv.hpp"
 #include "batch/osd.hpp"
 #include "batch/stochastic.hpp"
+#include "common/cpu.hpp"
 #include "decoder/entry.hpp"
 #include "decoder/list_complete.hpp"
 #include "gf/field.hpp"
@@ -705,6 +707,10 @@ void register_channels(py::module_& m);  // channel.cpp
 
 PYBIND11_MODULE(_native, m) {
     m.doc() = "Batch Reed-Solomon decoding over GF(2^m) behind rsl.ReedSolomon";
+    // RSL_ISA forces the kernels' instruction set; one this CPU lacks stops the import.
+    if (const char* isa = std::getenv("RSL_ISA"))
+        if (const std::string why = rsl::choose_isa(isa); !why.empty())
+            throw py::import_error("RSL_ISA=" + std::string(isa) + ": " + why);
     // GF(2)[x]/prim with α = x; wu_decode's batches serve the default field alone.
     const int default_prim = 0x11d;
 
@@ -842,4 +848,6 @@ PYBIND11_MODULE(_native, m) {
         },
         "Benchmarks only: find the list path's nullspace by dense elimination (True) or "
         "through the module structure (False, the default)", py::arg("dense"));
+    m.def("isa", [] { return rsl::isa_name(rsl::active_isa()); },
+          "The instruction set the kernels run: reference, scalar, avx2, avx512bw or gfni");
 }

@@ -444,7 +444,8 @@ TEST_P(FieldIsa, ChaseTrialsDecodeAsTheirTestWords) {
 INSTANTIATE_TEST_SUITE_P(
     PrimsIsas, FieldIsa,
     testing::Combine(testing::ValuesIn(prims),
-                     testing::Values(Isa::reference, Isa::scalar, Isa::avx2, Isa::gfni)),
+                     testing::Values(Isa::reference, Isa::scalar, Isa::avx2,
+                                     Isa::avx512bw, Isa::gfni)),
     [](const testing::TestParamInfo<std::tuple<int, Isa>>& info) {
         return "p" + std::to_string(std::get<0>(info.param)) + "_" +
                isa_name(std::get<1>(info.param));

@@ -188,7 +188,8 @@ protected:
 class FieldListIsa : public PerIsa<SmallCode> {};
 class FieldInterpIsa : public PerIsa<int> {};
 
-constexpr Isa isas[] = {Isa::reference, Isa::scalar, Isa::avx2, Isa::gfni};
+constexpr Isa isas[] = {Isa::reference, Isa::scalar, Isa::avx2, Isa::avx512bw,
+                         Isa::gfni};
 
 }  // namespace
 

@@ -180,6 +180,31 @@ TEST_P(PerIsa, RowDotsScaledMatchesPreparedProducts) {
     }
 }
 
+// One 32-byte row against rows kept as their multiples x^j·b (x^j the element 2^j): rows of
+// 0xff and of one bit set reach every bit plane; nothing past the n sums is written.
+TEST_P(PerIsa, RowDots32MatchReference) {
+    const RowDots32 dots = row_dots32_variants.active();
+    for (std::size_t n : {0, 1, 5, 32})
+        for (int fill : {-1, 0xff, 0x80, 0x01}) {
+            auto a = random_bytes(32, 5);
+            if (fill >= 0) std::fill(a.begin(), a.end(), uint8_t(fill));
+            const auto b = random_bytes(32 * n, 5);
+            std::vector<uint8_t> multiples(256 * n);
+            for (std::size_t i = 0; i < n; ++i) {
+                row_multiples32(&b[32 * i], &multiples[256 * i]);
+                for (std::size_t j = 0; j < 8; ++j)
+                    for (std::size_t k = 0; k < 32; ++k)
+                        ASSERT_EQ(multiples[256 * i + 32 * j + k],
+                                  gf_mul(uint8_t(1u << j), b[32 * i + k]));
+            }
+            std::vector<uint8_t> got(n + 1, 0x5a), want(n + 1, 0x5a);
+            dots(a.data(), multiples.data(), n, got.data());
+            for (std::size_t i = 0; i < n; ++i)
+                want[i] = row_dot_reference(a.data(), &b[32 * i], 32);
+            ASSERT_EQ(got, want) << "rows " << n << " fill " << fill;
+        }
+}
+
 // Products entry by entry, every length around the vector widths; the bytes past len stay.
 TEST_P(PerIsa, RowTimesMatchesReference) {
     const RowDots K = row_dots_variants.active();
