@@ -5,7 +5,7 @@
 
 The code is ReedSolomon.preset("jt65") (x^6 + x + 1, first root α^3), decoded through its
 convention. Each symbol is one of 64 tones; the receiver keeps the 64 tone energies, and the
-symbol likelihoods are I0(2·√E_j·√(Es/N0)) (rsl.soft_channels' fsk channel, here with messages
+symbol likelihoods are I0(2·√E_j·√(Es/N0)) (rsl.soft.channels' fsk channel, here with messages
 of the code's 6-bit symbols). SNR in 2500 Hz converts to Eb/N0 with JT65's 4096/11025 s
 symbols: -24 dB is Eb/N0 = 5.1 dB.
 
@@ -23,7 +23,7 @@ import numpy as np
 from rsl import ReedSolomon
 from rsl.kernels import isa
 from rsl.sim import Run, fer_interval
-from rsl.soft_channels import JT65_SYMBOL_TIME, snr2500_offset, soft_frames
+from rsl.soft.channels import JT65_SYMBOL_TIME, snr2500_offset, soft_frames
 
 DECODERS = {"classical": None,
             "kv m=8": {"method": "kv", "multiplicity": 8},

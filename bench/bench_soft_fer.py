@@ -25,7 +25,7 @@ from rsl.kernels import isa
 from rsl.sim import Run
 from rsl.sim.run import block_rng
 from rsl.sim.sources import chunk_frames
-from rsl.soft_channels import soft_frames
+from rsl.soft.channels import soft_frames
 
 N, K = 255, 239
 DECODERS = "classical,gmd,chase:4,chase:8,kv:4,erasures:1000"

@@ -20,7 +20,7 @@ import time
 import numpy as np
 
 from rsl import ReedSolomon
-from rsl.soft_osd import osd_candidates
+from rsl.soft.osd import osd_candidates
 
 METHODS = {"chase": {"method": "chase"}, "gmd": {"method": "gmd"},
            "erasures": {"method": "erasures"}, "kv": {"method": "kv"},

@@ -20,7 +20,7 @@ MODULES = ["rsl", "rsl.params", "rsl.words", "rsl.code", "rsl.results", "rsl.cha
            "rsl.trace", "rsl.sim",
            "rsl.sim.run", "rsl.sim.sources", "rsl.sim.point", "rsl.sim.stats", "rsl.sim.held_file",
            "rsl.sim.points_file", "rsl.sim.table_text", "rsl.sim.plots", "rsl.sim.table", "rsl.cli",
-           "rsl.sim.decoders", "rsl.soft_channels",
+           "rsl.sim.decoders", "rsl.soft.channels",
            "rsl.cli.common", "rsl.cli.conventions",
            "rsl.cli.encode", "rsl.cli.decode", "rsl.cli.simulate", "rsl.cli.curves",
            "rsl.soft", "rsl.field", "rsl.convention", "rsl.conventions", "rsl.kernels",

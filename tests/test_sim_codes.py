@@ -14,7 +14,7 @@ from rsl.cli import main
 from rsl.sim import Counts, Point, Run, chunk_rng, run_point
 from rsl.sim.run import block_rng
 from rsl.sim.sources import code_of, decode_and_count
-from rsl.soft_channels import soft_frames
+from rsl.soft.channels import soft_frames
 
 pytestmark = pytest.mark.usefixtures("in_tmp_dir")
 

@@ -21,7 +21,7 @@ from rsl.cli import main
 from rsl.sim import Run, chunk_result, local_chunks, run_point
 from rsl.sim.run import block_rng, channel_key
 from rsl.sim.sources import code_of
-from rsl.soft_channels import channel_snr, soft_frames
+from rsl.soft.channels import channel_snr, soft_frames
 
 pytestmark = pytest.mark.usefixtures("in_tmp_dir")
 

@@ -8,7 +8,7 @@ import pytest
 import rsl.soft
 from rsl import ReedSolomon
 from rsl.soft import others_bound
-from rsl.soft_osd import nullspace, parity_checks
+from rsl.soft.osd import nullspace, parity_checks
 
 METHODS = ["chase", "gmd", "erasures", "kv", "osd"]
 

@@ -13,7 +13,7 @@ from rsl.cli import main
 from rsl.sim import Run, chunk_result, local_chunks, parse_decoders, run_point
 from rsl.sim.run import block_rng
 from rsl.sim.sources import code_of
-from rsl.soft_channels import snr2500_offset, soft_frames
+from rsl.soft.channels import snr2500_offset, soft_frames
 
 pytestmark = pytest.mark.usefixtures("in_tmp_dir")
 

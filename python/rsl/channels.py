@@ -17,7 +17,7 @@ The frame channels put symbol errors on the codeword:
   erasure; the classical decoder gets the erasures, the list decoder the hard decisions alone.
 
 Frames for soft-decision decoders, and the ``fsk`` channel (noncoherent M-FSK), are drawn as
-channel samples instead: rsl.soft_channels.
+channel samples instead: rsl.soft.channels.
 """
 
 from __future__ import annotations
@@ -303,7 +303,7 @@ def corrupt(
     count, n = words.shape
     q = 1 << run.bits  # error values are the field's non-zero elements, 1 .. q − 1
     if run.channel == "fsk":
-        raise ValueError("the fsk channel's frames are samples: rsl.soft_channels.soft_frames")
+        raise ValueError("the fsk channel's frames are samples: rsl.soft.channels.soft_frames")
     if run.channel == "exact":
         t = int(value)
         if t:

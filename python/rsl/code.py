@@ -469,7 +469,7 @@ errata_positions=array([ 2,  7,  9, 11, 12, 13, 14]), error_count=3)
         image, near maximum likelihood: flips of up to order = 3 (0..3) of the most reliable
         basis's bits, pairs among its window = 512 (0..4096) least reliable and triples among
         a quarter of them, at most budget = 10^6 (1..10^9) candidates a word. See rsl.soft,
-        rsl.soft_trials and rsl.soft_osd.
+        rsl.soft.trials and rsl.soft.osd.
 
         The classical codeword is one candidate among the method's; the search is skipped
         when it is provably the most likely codeword (rsl.soft.others_bound, after Taipale and

@@ -147,7 +147,7 @@ def _snr_line(run: Run, args: argparse.Namespace) -> list[str]:
     if getattr(args, "snr2500", None) is None:
         return []
     from ..sim.sources import code_of
-    from ..soft_channels import JT65_SYMBOL_TIME, snr2500_offset, symbol_bits
+    from ..soft.channels import JT65_SYMBOL_TIME, snr2500_offset, symbol_bits
 
     time = float(args.symbol_time or JT65_SYMBOL_TIME)
     offset = snr2500_offset(run.n, run.k, symbol_bits(code_of(run.n, run.k, run.code)), time)

@@ -20,7 +20,7 @@ from ..params import classical_radius, list_decodable, list_radius
 from ..sim.decoders import DEFAULT, parse_decoders
 from ..sim.run import CHANNEL_IMPLS, Run
 from ..sim.sources import code_of
-from ..soft_channels import JT65_SYMBOL_TIME, snr2500_offset, symbol_bits
+from ..soft.channels import JT65_SYMBOL_TIME, snr2500_offset, symbol_bits
 from . import curves
 from .common import check_cwd, int_arg, quote
 from .conventions import code_size, convention_args

@@ -9,7 +9,7 @@ decoder and the soft-decision decoders chosen for a run.
 - `stats`: confidence intervals and the binomial tails beyond each radius;
 - `table_text`: the table lines; `points_file`: the --out file; `plots`: both curves as PNG.
 
-The channels the frames go through are in rsl.channels, and rsl.soft_channels for frames
+The channels the frames go through are in rsl.channels, and rsl.soft.channels for frames
 that carry reliabilities.
 
 >>> point = run_point(Run(15, 5, "qsc", max_errors=5), 0.5)

@@ -22,7 +22,7 @@ import numpy as np
 from ..channels import CHANNELS
 from ..code import ReedSolomon
 from ..params import check_code, check_t_target, integer, list_radius, max_radius
-from ..soft_channels import channel_snr, symbol_bits
+from ..soft.channels import channel_snr, symbol_bits
 from .decoders import DEFAULT, HARD, check_decoders, soft_labels
 
 __all__ = ["CHANNEL_IMPLS", "FIRST_CHUNK", "MAX_CHUNK", "Chunk", "Counts", "Run", "block_rng",

@@ -26,7 +26,7 @@ from .. import _native
 from ..channels import frames
 from ..code import ReedSolomon
 from ..params import check_threads
-from ..soft_channels import channel_snr, soft_frames, symbol_bits
+from ..soft.channels import channel_snr, soft_frames, symbol_bits
 from .run import Chunk, Counts, Run, block_rng, channel_key, chunk_rng, make_code
 
 __all__ = [

@@ -26,7 +26,7 @@ from typing import Any
 
 import numpy as np
 
-from .channels import SNR_RANGE, Channel, fsk_symbol_error_probability, random_messages
+from ..channels import SNR_RANGE, Channel, fsk_symbol_error_probability, random_messages
 
 __all__ = ["JT65_SYMBOL_TIME", "channel_snr", "fsk_symbol_error_probability", "snr2500_offset",
            "soft_frames", "symbol_bits"]

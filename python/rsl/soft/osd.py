@@ -24,7 +24,7 @@ from functools import lru_cache
 import numpy as np
 from numpy.typing import NDArray
 
-from . import _native
+from .. import _native
 
 __all__ = ["bit_llrs", "osd_candidates", "parity_checks"]
 

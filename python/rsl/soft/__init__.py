@@ -1,9 +1,12 @@
 """Soft-decision decoding: the channel's reliabilities take the classical errors-and-erasures
 decoder past ⌊(n − k)/2⌋ errors.
 
-Four decoders, all run only on the words whose hard decisions the classical decoder cannot
-decode; gmd has all its trial words decoded together by the native batch decoder, chase,
-erasures and kv (rsl.soft_trials) weigh their candidates natively:
+Every word's hard decisions are decoded classically first. That codeword is one candidate: a
+word whose classical codeword is provably the most likely (others_bound) is delivered at once;
+every other word goes to the method, and its most likely candidate, the classical one included,
+is delivered. Five methods; gmd has all its trial words decoded together by the native batch
+decoder, chase, erasures and kv (rsl.soft.trials) and osd (rsl.soft.osd) weigh their
+candidates natively:
 
 - gmd, Forney's generalized minimum distance decoding: erase the 2, 4, … n − k least reliable
   symbols (1, 3, … n − k when n − k is odd: one more erasure costs nothing then) and decode
@@ -14,16 +17,23 @@ erasures and kv (rsl.soft_trials) weigh their candidates natively:
   most likely value there; every test word is decoded for errors only. Nothing is erased: an
   erasure spends a check symbol on a position whose second value is often right. A word is
   not decoded when no test word is.
+- erasures and kv: stochastic erasures and Koetter–Vardy (rsl.soft.trials).
+- osd, ordered-statistics decoding of the binary image (rsl.soft.osd), near maximum
+  likelihood: flips of up to three of the most reliable basis's bits.
+
+A delivered codeword is decoded when it passes the acceptance test: it is provably the most
+likely codeword, or its distance is at most `accept` times the word's scale, the sum of its
+n − k + 1 least symbol gaps.
 
 Symbols equally reliable are taken in the order of their positions, the same on every machine,
 run and number of threads.
 
-The delivered codeword is the most likely candidate for the channel (rsl.soft_metric); a
+The delivered codeword is the most likely candidate for the channel (rsl.soft.metric); a
 symbol's reliability is how much less likely its second most likely value is.
 
 Any code over GF(2^m) = GF(2)[x]/prim: llr has m bits a symbol, probs 2^m values. A caller who
 writes the code's symbols or positions otherwise than the decoder computes them passes the
-translation (rsl.soft_translate): the reliabilities are read in the caller's symbols, and
+translation (rsl.soft.translate): the reliabilities are read in the caller's symbols, and
 messages, codewords and positions come back there. Interleaved blocks are split into their
 codewords, decoded one by one, and put back together.
 """
@@ -35,12 +45,12 @@ from typing import Any, NamedTuple
 import numpy as np
 from numpy.typing import NDArray
 
-from . import _native
-from .params import check_threads, integer
-from . import soft_metric, soft_osd
-from .soft_metric import Bits, Channel, Symbols
-from .soft_translate import Translated, Translation
-from .soft_trials import native_candidates, native_chase
+from .. import _native
+from ..params import check_threads, integer
+from . import metric as soft_metric, osd as soft_osd
+from .metric import Bits, Channel, Symbols
+from .translate import Translated, Translation
+from .trials import native_candidates, native_chase
 
 __all__ = ["ACCEPT", "METHODS", "SoftDecoding", "SoftDecodings", "decode_soft", "others_bound"]
 

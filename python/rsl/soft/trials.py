@@ -2,7 +2,7 @@
 Koetter–Vardy, and Chase. The first two get each failing word's symbol cost table, cost[p, v] =
 ln P(hard_p) / P(v) (0 at the hard decision, inf for an impossible value), and return each
 word's candidate of least distance Σ_p cost[p, c_p]; Chase reads the channel's values
-themselves, as rsl.soft_metric does, and delivers what rsl.soft's plain Chase decoder does.
+themselves, as rsl.soft.metric does, and delivers what rsl.soft's plain Chase decoder does.
 
 - erasures, the stochastic erasures of Franke and Taylor: each of `trials` trials erases every
   symbol with its own probability and decodes errors and erasures. A symbol's probability is
@@ -36,7 +36,7 @@ from __future__ import annotations
 import numpy as np
 from numpy.typing import NDArray
 
-from . import _native
+from .. import _native
 
 __all__ = ["erasure_probabilities", "native_candidates", "native_chase"]
 
