@@ -132,7 +132,7 @@ def main() -> None:
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     p.add_argument("--frames", type=int, default=20000)
     p.add_argument("--ebn0", type=float, nargs="+", default=[5.7, 5.9, 6.0])
-    p.add_argument("--ebn0-223", type=float, nargs="+", default=[5.0, 5.2])
+    p.add_argument("--ebn0-223", type=float, nargs="*", default=[5.0, 5.2])
     p.add_argument("--short", type=int, nargs=2, default=[20000, 2000],
                    help="frames of (7, 3) and of (15, 4)")
     p.add_argument("--methods", default=",".join(METHODS))
@@ -146,6 +146,8 @@ def main() -> None:
     for i, ebn0 in enumerate(a.ebn0_223):
         compare(ReedSolomon(255, 223), 8, ebn0, a.frames, 20 + i, ["chase", "osd"])
     for (n, k, prim), count in zip([(7, 3, 0xB), (15, 4, 0x13)], a.short, strict=True):
+        if count == 0:
+            continue
         m = prim.bit_length() - 1
         short = ReedSolomon(n, k, prim=prim)
         everything = short.encode(np.indices((1 << m,) * k).reshape(k, -1).T.astype(np.uint8))
