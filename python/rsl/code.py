@@ -467,8 +467,9 @@ errata_positions=array([ 2,  7,  9, 11, 12, 13, 14]), error_count=3)
         algebraic soft-decision decoding with total multiplicity multiplicity · n
         (multiplicity = 4; 1..8). method="osd": ordered-statistics decoding of the binary
         image, near maximum likelihood: flips of up to order = 3 (0..3) of the most reliable
-        basis's bits, pairs among its window = 512 (0..4096) least reliable and triples among
-        a quarter of them, at most budget = 10^6 (1..10^9) candidates a word. See rsl.soft,
+        basis's bits, pairs among its window (0..4096; 0, the default: 4·(n − k)·m) least
+        reliable and triples among a quarter of them, at most budget (0..10^9; 0, the default:
+        10^6 for every 512² of the window's pairs) candidates a word. See rsl.soft,
         rsl.soft.trials and rsl.soft.osd.
 
         The classical codeword is one candidate among the method's; the search is skipped

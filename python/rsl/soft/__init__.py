@@ -65,7 +65,7 @@ METHODS: dict[str, dict[str, tuple[int, int, int]]] = {
     "chase": {"eta": (1, 16, 4)}, "gmd": {},
     "erasures": {"trials": (1, 10**6, 1000), "seed": (0, 2**64 - 1, 0)},
     "kv": {"multiplicity": (1, 8, 4)},
-    "osd": {"order": (0, 3, 3), "window": (0, 4096, 512), "budget": (1, 10**9, 10**6)}}
+    "osd": {"order": (0, 3, 3), "window": (0, 4096, 0), "budget": (0, 10**9, 0)}}
 
 # decode_soft's acceptance test by default: a delivered codeword is decoded when it is proven the
 # most likely, or no farther than ACCEPT times the word's cheapest n − k + 1 symbol changes. On
@@ -348,6 +348,7 @@ def _method_candidates(n: int, k: int, channel: Metric, given: Channel, t: Trans
     if method == "osd":
         m = prim.bit_length() - 1
         llr = soft_osd.bit_llrs(given.values[rows], m)
+        checked = soft_osd.search_size(n, k, m, checked)
         into = None if t is None else t.into
         exact = isinstance(given, Bits)
         words, _, hit, stopped = soft_osd.osd_candidates(

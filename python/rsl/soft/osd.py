@@ -26,7 +26,7 @@ from numpy.typing import NDArray
 
 from .. import _native
 
-__all__ = ["bit_llrs", "osd_candidates", "parity_checks"]
+__all__ = ["bit_llrs", "osd_candidates", "parity_checks", "search_size"]
 
 Bytes = NDArray[np.uint8]
 Floats = NDArray[np.float64]
@@ -138,6 +138,23 @@ def bit_llrs(values: Floats, m: int) -> Floats:
         llr: Floats = np.log(p0) - np.log(p1)
     # A bit certain either way: as sure as the format allows, never infinite.
     return np.clip(np.nan_to_num(llr), -1e300, 1e300)
+
+
+def search_size(n: int, k: int, m: int, parameters: dict[str, int]) -> dict[str, int]:
+    """The parameters with window and budget 0 (their defaults) made the code's own: a window
+    of 4·(n − k)·m MRB bits (at most 4096), four times the LRB's bits, and a budget of 10^6
+    candidates for every 512² the window's pairs span. The MRB's errors spread over a range
+    that grows with the LRB: on (255, 223) at 5.17 dB a window of 1024 left a third of the frame
+    errors of 512.
+
+    >>> search_size(255, 223, 8, {"order": 3, "window": 0, "budget": 0})
+    {'order': 3, 'window': 1024, 'budget': 4000000}"""
+    out = dict(parameters)
+    if out["window"] == 0:
+        out["window"] = min(4096, 4 * (n - k) * m)
+    if out["budget"] == 0:
+        out["budget"] = 10**6 * max(1, -(-out["window"] ** 2 // 512**2))
+    return out
 
 
 def osd_candidates(n: int, k: int, prim: int, into: Bytes | None, reverse: bool,
