@@ -79,7 +79,7 @@ def test_frames_are_the_same_with_numpy_limited_to_older_instruction_sets():
 @pytest.mark.parametrize("run, value, counts", [
     (POINTS[0][0], 7, (1500, 0, 0, 1500, 0, 0, 1500, 2072, 8261)),
     (POINTS[2][0], 0.33, (1000, 105, 0, 895, 564, 2351, 428, 1928, 7735)),
-    (POINTS[3][0], 5.0, (1000, 253, 0, 747, 2727, 3124, 972, 8919, 13862)),
+    (POINTS[3][0], 5.0, (1000, 253, 0, 747, 2727, 3124, 972, 8919, 13862, 0, 79)),
 ])
 def test_small_points_keep_their_numbers(run, value, counts):
     # Pinned: a change here changes every run's numbers, and deserves a word in its commit.

@@ -87,7 +87,7 @@ def damage_second_line(data):
 
 @pytest.mark.parametrize("damage, seed, message", [
     (damage_second_line, "4", r"--resume: run\.csv line 2 is damaged \(\d+ fields, the header has "
-     r"43\); only a damaged last row is dropped"),
+     r"47\); only a damaged last row is dropped"),
     # Nothing is dropped from another run's file.
     (DAMAGE["last row cut short"], "5", r"--resume: run\.csv holds a different run \(its seed "
      r"differ\)"),

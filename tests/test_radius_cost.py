@@ -51,7 +51,8 @@ def test_a_radius_past_the_decoders_bounds_is_priced_as_its_refusal_names_it():
     cost = code.radius_cost(128)
     assert cost.refused and cost.m == 128 and cost.seconds > 600 and cost.bytes > 2**28
     assert " a word on one core (m=128, " in str(cost) and str(cost).endswith(", refused by decode")
-    assert not code.radius_cost(127).refused
+    # At 127 the cost model's prediction passes the 5 s a word that decode accepts.
+    assert code.radius_cost(127).refused and not code.radius_cost(126).refused
     with pytest.raises(ValueError, match="radius 128"):
         code.decode(np.zeros((1, 255), np.uint8), radius=128)
 

@@ -428,7 +428,9 @@ def decode_soft(n: int, k: int, llr: Any, probs: Any, method: str, threads: int 
     every = np.arange(N, dtype=np.int64)
     distances, bound, scale = weigh(every, codewords)
     distances[~decoded] = np.inf
-    search = np.flatnonzero(~(distances <= bound))
+    # A word without a classical codeword is searched even when no codeword could beat the
+    # hard decisions (a bound of inf: too few symbols in doubt).
+    search = np.flatnonzero(~decoded | ~(distances <= bound))
     stopped = np.zeros(N, bool)
     if len(search):
         rows, found, halted = _method_candidates(n, k, channel, given, t, reverse, search, method,
