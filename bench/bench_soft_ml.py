@@ -20,7 +20,6 @@ import time
 import numpy as np
 
 from rsl import ReedSolomon
-from rsl.soft.osd import osd_candidates
 
 METHODS = {"chase": {"method": "chase"}, "gmd": {"method": "gmd"},
            "erasures": {"method": "erasures"}, "kv": {"method": "kv"},
@@ -105,6 +104,8 @@ def compare(code, m, ebn0, count, seed, methods, brute=None):
 
 def osd_times(code, ebn0, count, seed):
     """osd's time per word on one thread, and the native search's per word it searched."""
+    from rsl.soft.osd import osd_candidates
+
     rng = np.random.default_rng(seed)
     _, _, llr = frames(code, 8, ebn0, count, rng)
     start = time.perf_counter()
@@ -142,9 +143,11 @@ def main() -> None:
     code = ReedSolomon(255, 239)
     for i, ebn0 in enumerate(a.ebn0):
         compare(code, 8, ebn0, a.frames, 10 + i, methods)
-    osd_times(code, a.ebn0[min(1, len(a.ebn0) - 1)], min(a.frames, 5000), 99)
+    if "osd" in methods and a.ebn0:
+        osd_times(code, a.ebn0[min(1, len(a.ebn0) - 1)], min(a.frames, 5000), 99)
     for i, ebn0 in enumerate(a.ebn0_223):
-        compare(ReedSolomon(255, 223), 8, ebn0, a.frames, 20 + i, ["chase", "osd"])
+        compare(ReedSolomon(255, 223), 8, ebn0, a.frames, 20 + i,
+                [m for m in ("chase", "osd") if m in methods])
     for (n, k, prim), count in zip([(7, 3, 0xB), (15, 4, 0x13)], a.short, strict=True):
         if count == 0:
             continue
