@@ -103,9 +103,8 @@ def compare(code, m, ebn0, count, seed, methods, brute=None):
 
 
 def osd_times(code, ebn0, count, seed):
-    """osd's time per word on one thread, and the native search's per word it searched."""
-    from rsl.soft.osd import osd_candidates
-
+    """osd's time per word on one thread over a batch, and word by word over the words it
+    searched (decode_soft on the one word: its Python call, some 100 µs, included)."""
     rng = np.random.default_rng(seed)
     _, _, llr = frames(code, 8, ebn0, count, rng)
     start = time.perf_counter()
@@ -114,18 +113,17 @@ def osd_times(code, ebn0, count, seed):
     hard = np.packbits(llr < 0, axis=-1, bitorder="little")[..., 0]
     ok = code.decode_classical(hard)[1]
     searched = np.flatnonzero(~ok | ~r.certified | r.stopped)
-    params = {"order": 3, "window": 512, "budget": 10**6}
     times = []
     for w in searched:
         t = time.perf_counter()
-        osd_candidates(code.n, code.k, 0x11D, None, False, llr[w:w + 1], None, params, 1)
+        code.decode_soft(llr[w], method="osd", threads=1)
         times.append(time.perf_counter() - t)
     t = np.array(times) * 1e6
     print(f"\nosd on ({code.n}, {code.k}) at {ebn0} dB, one thread, {count} words: "
           f"{whole * 1e6:.0f} µs a word on average (target ≤ 1000), {len(searched)} words "
           f"searched ({len(searched) / count:.0%}), {int(r.stopped.sum())} stopped by the budget")
     if len(t):
-        print(f"  a searched word's native search: median {np.median(t):.0f} µs, 90 % "
+        print(f"  a searched word alone: median {np.median(t):.0f} µs, 90 % "
               f"{np.percentile(t, 90):.0f}, 99 % {np.percentile(t, 99):.0f}, worst {t.max():.0f}")
 
 
