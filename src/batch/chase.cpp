@@ -197,26 +197,42 @@ Receive receive_for(std::size_t m) {
 }
 
 // How much less likely codeword c (F's symbols) is than the hard decisions.
+// hard and caller_hard are a word's hard decisions in F's symbols and in the caller's, values
+// where each position's channel values are, all by F's position.
 double distance(std::size_t n, const SoftWords& soft, const uint8_t* outof, const uint8_t* c,
-                const Received& r, const Field& F) {
+                const uint8_t* hard, const uint8_t* caller_hard, const double* const* values,
+                const Field& F) {
     const bool bits = soft.width != F.size;
     double d = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        if (c[i] == r.hard[i]) continue;
+        if (c[i] == hard[i]) continue;
         const std::size_t p = soft.reverse ? n - 1 - i : i;
         const unsigned v = outof == nullptr ? c[i] : outof[p * F.size + c[i]];
-        const double* values = r.values[i];
+        const double* at = values[i];
         if (bits) {
-            const unsigned flips = v ^ r.caller_hard[i];
+            const unsigned flips = v ^ caller_hard[i];
             double cost = 0;
             for (std::size_t b = 0; b < soft.width; ++b)
-                if (((flips >> b) & 1) != 0) cost += std::fabs(values[b]);
+                if (((flips >> b) & 1) != 0) cost += std::fabs(at[b]);
             d += cost;
         } else {
-            d += std::log(values[r.caller_hard[i]] / values[v]);
+            d += std::log(at[caller_hard[i]] / at[v]);
         }
     }
     return d;
+}
+
+// Each caller position's table back from F's symbols to the caller's; none without a
+// translation.
+std::vector<uint8_t> inverse_tables(std::size_t n, const SoftWords& soft, const Field& F) {
+    std::vector<uint8_t> outof;
+    if (soft.into != nullptr) {
+        outof.resize(n * F.size);
+        for (std::size_t p = 0; p < n; ++p)
+            for (std::size_t v = 0; v < F.size; ++v) outof[p * F.size + soft.into[p * F.size + v]] =
+                static_cast<uint8_t>(v);
+    }
+    return outof;
 }
 
 // The distinct candidates of one word so far: test words often decode to the same codeword.
@@ -260,13 +276,7 @@ bool chase_decode_batch(int32_t n, int32_t k, const SoftWords& soft, const int64
     const auto ue = static_cast<std::size_t>(eta);
     const std::size_t per = (std::size_t{1} << ue) - 1;
     const SystematicEncoder encoder(n, k, F);
-    std::vector<uint8_t> outof;
-    if (soft.into != nullptr) {
-        outof.resize(un * F.size);
-        for (std::size_t p = 0; p < un; ++p)
-            for (std::size_t v = 0; v < F.size; ++v) outof[p * F.size + soft.into[p * F.size + v]] =
-                static_cast<uint8_t>(v);
-    }
+    const std::vector<uint8_t> outof = inverse_tables(un, soft, F);
     const uint8_t* back = outof.empty() ? nullptr : outof.data();
     const Receive receive = receive_for(soft.width == F.size ? 0 : soft.width);
     const std::size_t chunk = std::max<std::size_t>(1, 64 / per);
@@ -292,7 +302,7 @@ bool chase_decode_batch(int32_t n, int32_t k, const SoftWords& soft, const int64
                     d = seen.distances[i];
                 } else {
                     encoder.encode(msg, c);
-                    d = distance(un, soft, back, c, r, F);
+                    d = distance(un, soft, back, c, r.hard, r.caller_hard, r.values, F);
                     if (seen.size < Seen::capacity) {
                         std::memcpy(seen.messages[seen.size], msg, uk);
                         seen.distances[seen.size++] = d;
@@ -371,13 +381,7 @@ bool soft_bounds_batch(int32_t n, int32_t checks, const SoftWords& soft, const i
                        double* bounds, double* scales, const BatchOptions& options,
                        const Field& F) {
     const auto un = static_cast<std::size_t>(n), take_all = static_cast<std::size_t>(checks) + 1;
-    std::vector<uint8_t> outof;
-    if (soft.into != nullptr) {
-        outof.resize(un * F.size);
-        for (std::size_t p = 0; p < un; ++p)
-            for (std::size_t v = 0; v < F.size; ++v) outof[p * F.size + soft.into[p * F.size + v]] =
-                static_cast<uint8_t>(v);
-    }
+    const std::vector<uint8_t> outof = inverse_tables(un, soft, F);
     const uint8_t* back = outof.empty() ? nullptr : outof.data();
     const bool bits = soft.width != F.size;
     const ReadWord read = read_word_for(bits ? soft.width : 0);
@@ -388,29 +392,12 @@ bool soft_bounds_batch(int32_t n, int32_t checks, const SoftWords& soft, const i
             read(un, soft, soft.values + static_cast<std::size_t>(rows[w]) * un * soft.width, F,
                  r);
             const uint8_t* c = codewords + w * un;
-            std::size_t changed = 0, unchanged = 0;
-            double d = 0;
-            for (std::size_t i = 0; i < un; ++i) {
-                if (c[i] == r.hard[i]) {
-                    kept[unchanged++] = r.gaps[i];
-                    continue;
-                }
-                ++changed;
-                // As chase_decode_batch weighs a candidate: bit after bit, or the library's log.
-                const std::size_t p = soft.reverse ? un - 1 - i : i;
-                const unsigned v = back == nullptr ? c[i] : back[p * F.size + c[i]];
-                const double* values = r.values[i];
-                if (bits) {
-                    const unsigned flips = v ^ r.caller_hard[i];
-                    double cost = 0;
-                    for (std::size_t b = 0; b < soft.width; ++b)
-                        if (((flips >> b) & 1) != 0) cost += std::fabs(values[b]);
-                    d += cost;
-                } else {
-                    d += std::log(values[r.caller_hard[i]] / values[v]);
-                }
-            }
-            distances[w] = d;
+            std::size_t unchanged = 0;
+            for (std::size_t i = 0; i < un; ++i)
+                if (c[i] == r.hard[i]) kept[unchanged++] = r.gaps[i];
+            const std::size_t changed = un - unchanged;
+            // As chase_decode_batch weighs a candidate.
+            distances[w] = distance(un, soft, back, c, r.hard, r.caller_hard, r.values, F);
             scales[w] = least(r.gaps, un, take_all);
             // A codeword that keeps every hard decision (most words of a good channel) is
             // bounded by the scale itself.

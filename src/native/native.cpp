@@ -440,6 +440,22 @@ rsl::SoftWords soft_words(const py::buffer_info& b, int32_t n, const rsl::Field&
     return {static_cast<const double*>(b.ptr), static_cast<std::size_t>(width), nullptr, false};
 }
 
+// rows (count,) as the words of soft it names, each below words; refused otherwise.
+const int64_t* word_rows(const py::buffer_info& r, std::size_t words, std::size_t& count) {
+    // numpy names int64 'l' or 'q' depending on the platform's long.
+    if ((r.format != "l" && r.format != "q") || r.itemsize != 8)
+        throw py::type_error("rows must be an int64 array");
+    if (r.ndim != 1) throw py::value_error("rows must be one-dimensional");
+    count = static_cast<std::size_t>(r.shape[0]);
+    if (count > 1 && r.strides[0] != 8) throw py::value_error("rows must be C-contiguous");
+    const auto* index = static_cast<const int64_t*>(r.ptr);
+    for (std::size_t i = 0; i < count; ++i)
+        if (index[i] < 0 || static_cast<std::size_t>(index[i]) >= words)
+            throw py::value_error("rows must name words of soft (it has " +
+                                  std::to_string(words) + "), got " + std::to_string(index[i]));
+    return index;
+}
+
 // The Chase decoder on the words rows of soft, in the caller's convention (symbols_in, a
 // bijection per caller position, and reverse): (messages (count, k) of the computation field,
 // decoded (count,), distances (count,)), each word's most likely candidate.
@@ -457,17 +473,8 @@ py::tuple chase_decode(int32_t n, int32_t k, const py::buffer& soft, const py::b
     // The Chase metric reads a row per caller position; one row for all is not its input.
     if (shared) throw py::value_error("symbols_in must have shape (n, 2^m)");
     channel.reverse = reverse;
-    // numpy names int64 'l' or 'q' depending on the platform's long.
-    if ((r.format != "l" && r.format != "q") || r.itemsize != 8)
-        throw py::type_error("rows must be an int64 array");
-    if (r.ndim != 1) throw py::value_error("rows must be one-dimensional");
-    const auto count = static_cast<std::size_t>(r.shape[0]);
-    if (count > 1 && r.strides[0] != 8) throw py::value_error("rows must be C-contiguous");
-    const auto* index = static_cast<const int64_t*>(r.ptr);
-    for (std::size_t i = 0; i < count; ++i)
-        if (index[i] < 0 || static_cast<std::size_t>(index[i]) >= words)
-            throw py::value_error("rows must name words of soft (it has " +
-                                  std::to_string(words) + "), got " + std::to_string(index[i]));
+    std::size_t count = 0;
+    const int64_t* index = word_rows(r, words, count);
     Chosen out(count, k);
     run_released(threads, [&](const rsl::BatchOptions& o) {
         rsl::chase_decode_batch(n, k, channel, index, count, eta, out.msg(), out.ok(), out.dist(),
@@ -490,16 +497,8 @@ py::tuple soft_bounds(int32_t n, int32_t k, const py::buffer& soft, const py::bu
     channel.into = symbol_table(symbols_in, n, F, "symbols_in", table, shared);
     if (shared) throw py::value_error("symbols_in must have shape (n, 2^m)");
     channel.reverse = reverse;
-    if ((r.format != "l" && r.format != "q") || r.itemsize != 8)
-        throw py::type_error("rows must be an int64 array");
-    if (r.ndim != 1) throw py::value_error("rows must be one-dimensional");
-    const auto count = static_cast<std::size_t>(r.shape[0]);
-    if (count > 1 && r.strides[0] != 8) throw py::value_error("rows must be C-contiguous");
-    const auto* index = static_cast<const int64_t*>(r.ptr);
-    for (std::size_t i = 0; i < count; ++i)
-        if (index[i] < 0 || static_cast<std::size_t>(index[i]) >= words)
-            throw py::value_error("rows must name words of soft (it has " +
-                                  std::to_string(words) + "), got " + std::to_string(index[i]));
+    std::size_t count = 0;
+    const int64_t* index = word_rows(r, words, count);
     if (rows_of(c, n, "codewords") != count)
         throw py::value_error("codewords must have one row per row of rows");
     const auto* cw = static_cast<const uint8_t*>(c.ptr);
