@@ -10,6 +10,7 @@
 #include <string>
 
 #include "batch/channel.hpp"
+#include "released.hpp"
 
 namespace py = pybind11;
 
@@ -46,25 +47,6 @@ void check_code(int32_t n, int32_t k, int32_t m) {
                               std::to_string(k));
 }
 
-// One batch with the lock released, the calling thread polling for Ctrl-C between chunks.
-template <class F>
-void released(unsigned threads, F&& run) {
-    if (threads < 1) throw py::value_error("threads must be at least 1");
-    bool interrupted = false;
-    rsl::BatchOptions options;
-    options.threads = std::min(threads, 256u);
-    options.poll = [&interrupted] {
-        const py::gil_scoped_acquire gil;
-        if (PyErr_CheckSignals() != 0) interrupted = true;
-        return interrupted;
-    };
-    {
-        const py::gil_scoped_release release;
-        run(options);
-    }
-    if (interrupted) throw py::error_already_set();
-}
-
 py::tuple channel_frames(const std::string& channel, int32_t n, int32_t k, int32_t m, double snr,
                          std::pair<uint64_t, uint64_t> key, uint64_t chunk, uint64_t first,
                          int64_t count, unsigned threads, double tau, bool encode) {
@@ -85,7 +67,7 @@ py::tuple channel_frames(const std::string& channel, int32_t n, int32_t k, int32
     uint8_t* flags = erased ? reinterpret_cast<uint8_t*>(erased->mutable_data()) : nullptr;
     const std::optional<rsl::SystematicEncoder> encoder =
         encode ? std::optional<rsl::SystematicEncoder>(std::in_place, n, k) : std::nullopt;
-    released(threads, [&](const rsl::BatchOptions& o) {
+    rsl_native::run_released(threads, [&](const rsl::BatchOptions& o) {
         rsl::channel_frames(n, k, P, first, c, msg, pat, flags, o, encoder ? &*encoder : nullptr);
     });
     return py::make_tuple(messages, patterns, erased ? py::object(*erased) : py::none());
@@ -119,7 +101,7 @@ py::array_t<double> channel_values(const std::string& channel, int32_t n, int32_
     double* out = values.mutable_data();
     static_assert(sizeof(int64_t) == sizeof(uint64_t));
     const auto* index = reinterpret_cast<const uint64_t*>(f);
-    released(threads, [&](const rsl::BatchOptions& o) {
+    rsl_native::run_released(threads, [&](const rsl::BatchOptions& o) {
         rsl::channel_values(n, P, index, count, h, out, o);
     });
     return values;

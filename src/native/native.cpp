@@ -24,6 +24,7 @@
 #include "gf/gf.hpp"
 #include "interp/interp.hpp"
 #include "poly/encode.hpp"
+#include "released.hpp"
 
 namespace py = pybind11;
 
@@ -31,8 +32,7 @@ namespace {
 
 using Bytes = py::array_t<uint8_t>;
 
-// More threads than this only cost memory: the work is cut into at most this many streams.
-constexpr unsigned max_threads = 256;
+using rsl_native::run_released;
 
 // A C-contiguous (count, width) array of uint8; anything else is refused, never converted.
 std::size_t rows_of(const py::buffer_info& b, int32_t width, const char* what) {
@@ -89,26 +89,6 @@ const uint8_t* erasure_flags(const std::optional<py::buffer>& erased, int32_t n,
     if (rows_of(view, n, "erased") != count)
         throw py::value_error("erased must have one row per word");
     return static_cast<const uint8_t*>(view.ptr);
-}
-
-// Runs one batch with the GIL released; the calling thread takes it back between chunks to
-// let Ctrl-C (or any signal handler that raises) stop the batch.
-template <class F>
-void run_released(unsigned threads, F&& run) {
-    if (threads < 1) throw py::value_error("threads must be at least 1");
-    bool interrupted = false;
-    rsl::BatchOptions options;
-    options.threads = std::min(threads, max_threads);
-    options.poll = [&interrupted] {
-        const py::gil_scoped_acquire gil;
-        if (PyErr_CheckSignals() != 0) interrupted = true;
-        return interrupted;
-    };
-    {
-        const py::gil_scoped_release release;
-        run(options);
-    }
-    if (interrupted) throw py::error_already_set();
 }
 
 // The caller's convention of encode and decode_classical: symbol tables, per position (n, 2^m)
@@ -440,6 +420,20 @@ rsl::SoftWords soft_words(const py::buffer_info& b, int32_t n, const rsl::Field&
     return {static_cast<const double*>(b.ptr), static_cast<std::size_t>(width), nullptr, false};
 }
 
+// The soft words of s in the caller's convention: symbols_in a table per caller position (the
+// soft metric reads a row per position; one row for all is not its input) and reverse; table
+// keeps symbols_in's buffer while it is read.
+rsl::SoftWords caller_soft(const py::buffer_info& s, int32_t n, const rsl::Field& F,
+                           const std::optional<py::buffer>& symbols_in, bool reverse,
+                           std::size_t& words, py::buffer_info& table) {
+    rsl::SoftWords channel = soft_words(s, n, F, words);
+    bool shared = false;
+    channel.into = symbol_table(symbols_in, n, F, "symbols_in", table, shared);
+    if (shared) throw py::value_error("symbols_in must have shape (n, 2^m)");
+    channel.reverse = reverse;
+    return channel;
+}
+
 // rows (count,) as the words of soft it names, each below words; refused otherwise.
 const int64_t* word_rows(const py::buffer_info& r, std::size_t words, std::size_t& count) {
     // numpy names int64 'l' or 'q' depending on the platform's long.
@@ -466,13 +460,8 @@ py::tuple chase_decode(int32_t n, int32_t k, const py::buffer& soft, const py::b
     if (eta < 1 || eta > 16 || eta > n) throw py::value_error("eta must be in 1..min(16, n)");
     const py::buffer_info s = soft.request(), r = rows.request();
     std::size_t words = 0;
-    rsl::SoftWords channel = soft_words(s, n, F, words);
     py::buffer_info table;
-    bool shared = false;
-    channel.into = symbol_table(symbols_in, n, F, "symbols_in", table, shared);
-    // The Chase metric reads a row per caller position; one row for all is not its input.
-    if (shared) throw py::value_error("symbols_in must have shape (n, 2^m)");
-    channel.reverse = reverse;
+    const rsl::SoftWords channel = caller_soft(s, n, F, symbols_in, reverse, words, table);
     std::size_t count = 0;
     const int64_t* index = word_rows(r, words, count);
     Chosen out(count, k);
@@ -491,12 +480,8 @@ py::tuple soft_bounds(int32_t n, int32_t k, const py::buffer& soft, const py::bu
     const rsl::Field& F = code_field(n, k, prim);
     const py::buffer_info s = soft.request(), r = rows.request(), c = codewords.request();
     std::size_t words = 0;
-    rsl::SoftWords channel = soft_words(s, n, F, words);
     py::buffer_info table;
-    bool shared = false;
-    channel.into = symbol_table(symbols_in, n, F, "symbols_in", table, shared);
-    if (shared) throw py::value_error("symbols_in must have shape (n, 2^m)");
-    channel.reverse = reverse;
+    const rsl::SoftWords channel = caller_soft(s, n, F, symbols_in, reverse, words, table);
     std::size_t count = 0;
     const int64_t* index = word_rows(r, words, count);
     if (rows_of(c, n, "codewords") != count)
