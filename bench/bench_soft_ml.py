@@ -130,7 +130,7 @@ def osd_times(code, ebn0, count, seed):
 def main() -> None:
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     p.add_argument("--frames", type=int, default=20000)
-    p.add_argument("--ebn0", type=float, nargs="+", default=[5.7, 5.9, 6.0])
+    p.add_argument("--ebn0", type=float, nargs="*", default=[5.7, 5.9, 6.0])
     p.add_argument("--ebn0-223", type=float, nargs="*", default=[5.0, 5.2])
     p.add_argument("--short", type=int, nargs=2, default=[20000, 2000],
                    help="frames of (7, 3) and of (15, 4)")
