@@ -778,7 +778,8 @@ PYBIND11_MODULE(_native, m) {
     m.def("tally", &tally,
           "Both decoders on each word, tallied against the messages sent: (list_errors, "
           "list_multi, list_candidates, list_symbols, list_bits, classical_errors, "
-          "classical_symbols, classical_bits). The list decoder is wu_decode at t_target when "
+          "classical_symbols, classical_bits, list_undetected, classical_undetected: wrong and "
+          "flagged decoded). The list decoder is wu_decode at t_target when "
           "radius < 0, else every codeword within radius",
           py::arg("n"), py::arg("k"), py::arg("messages"), py::arg("words"), py::arg("erased"),
           py::arg("t_target"), py::arg("threads"), py::arg("radius") = -1);

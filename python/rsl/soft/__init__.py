@@ -354,9 +354,8 @@ def _method_candidates(n: int, k: int, channel: Metric, given: Channel, t: Trans
         words, _, hit, stopped = soft_osd.osd_candidates(
             n, k, prim, into, reverse, llr, bound if exact else None, checked, threads)
         native = words[hit] if t is None else t.words_in(words[hit])
-        messages, _ = _native.decode_classical(n, k, np.ascontiguousarray(native), None,
-                                               threads, prim=prim)
-        return rows[hit], messages, rows[stopped]
+        # A codeword of the computation field holds its message in its last k symbols.
+        return rows[hit], np.ascontiguousarray(native[:, n - k:]), rows[stopped]
     per = (1 << eta) - 1 if method == "chase" else (n - k + 1) // 2
     step = max(1, min(_SYMBOLS_PER_BLOCK // n, _TRIALS_PER_CALL // per))
     out_rows, out_msgs = [], []

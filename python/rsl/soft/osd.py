@@ -25,6 +25,7 @@ import numpy as np
 from numpy.typing import NDArray
 
 from .. import _native
+from .translate import Translation
 
 __all__ = ["bit_llrs", "osd_candidates", "parity_checks", "search_size"]
 
@@ -91,11 +92,7 @@ def _checks(n: int, k: int, prim: int, into: bytes | None, reverse: bool, m: int
     codewords = _native.encode(n, k, messages, 1, prim=prim)
     if into is not None:
         table = np.frombuffer(into, np.uint8).reshape(n, q)
-        outof = np.empty_like(table)
-        np.put_along_axis(outof, table.astype(np.intp),
-                          np.arange(q, dtype=np.uint8)[None, :].repeat(n, 0), 1)
-        ordered = codewords[:, ::-1] if reverse else codewords
-        codewords = outof[np.arange(n)[None, :], ordered.astype(np.intp)]
+        codewords = Translation(table, reverse, n, q).words_out(codewords)
     bits = np.unpackbits(codewords[:, :, None], axis=2, count=m, bitorder="little")
     H = nullspace(bits.reshape(k * m, n * m).astype(bool))
     return _pack(H)
